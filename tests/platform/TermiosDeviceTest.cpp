@@ -1,0 +1,151 @@
+#include "DeviceMap.h"
+#include "SerialDevice.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// A pseudo-terminal pair; the slave stands in for the USB serial device.
+struct Pty {
+    Pty()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ::grantpt(master);
+        ::unlockpt(master);
+        slave = ::ptsname(master);
+        // Hold a slave descriptor so the pair survives the device's close.
+        hold = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+        termios t{};
+        ::tcgetattr(hold, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(hold, TCSANOW, &t);
+    }
+    ~Pty()
+    {
+        if (hold >= 0)
+            ::close(hold);
+        if (master >= 0)
+            ::close(master);
+    }
+    void CloseMaster()
+    {
+        ::close(master);
+        master = -1;
+    }
+    int master = -1;
+    int hold = -1;
+    std::string slave;
+};
+
+TEST(TermiosDevice, ReadsOnlyWhatIsQueuedAndWritesThrough)
+{
+    Pty pty;
+    int err = 0;
+    auto dev = OpenTermiosDevice(pty.slave, &err);
+    ASSERT_TRUE(dev) << err;
+    ASSERT_TRUE(dev->Configure(57600));
+    uint8_t buf[16];
+    EXPECT_EQ(dev->Queued(), 0);
+    EXPECT_EQ(dev->Read(buf, sizeof buf), 0);
+
+    ASSERT_EQ(::write(pty.master, "\xB4\x96\x00\x01", 4), 4);
+    ASSERT_TRUE(dev->WaitReadable(1000));
+    int n = 0;
+    for (int i = 0; i < 100 && n < 4; ++i) {
+        int r = dev->Read(buf + n, sizeof buf - n);
+        ASSERT_GE(r, 0);
+        n += r;
+        if (n < 4)
+            dev->WaitReadable(10);
+    }
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(buf[0], 0xB4);
+    EXPECT_EQ(buf[3], 0x01);
+
+    const uint8_t out[3] = {0xAA, 0x55, 0xF5};
+    EXPECT_EQ(dev->Write(out, 3), 3);
+    char got[3];
+    ASSERT_EQ(::read(pty.master, got, 3), 3);
+    EXPECT_EQ(static_cast<uint8_t>(got[2]), 0xF5);
+}
+
+TEST(TermiosDevice, IsExclusive)
+{
+    Pty pty;
+    int err = 0;
+    auto first = OpenTermiosDevice(pty.slave, &err);
+    ASSERT_TRUE(first);
+    auto second = OpenTermiosDevice(pty.slave, &err);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(err, EBUSY);
+    first->Close();
+    auto third = OpenTermiosDevice(pty.slave, &err);
+    EXPECT_TRUE(third);
+}
+
+TEST(TermiosDevice, HangUpReadsAsFailure)
+{
+    Pty pty;
+    int err = 0;
+    auto dev = OpenTermiosDevice(pty.slave, &err);
+    ASSERT_TRUE(dev);
+    pty.CloseMaster();
+    uint8_t buf[4];
+    EXPECT_TRUE(dev->WaitReadable(100));
+    EXPECT_EQ(dev->Queued(), -1);
+    EXPECT_EQ(dev->Read(buf, 4), -1);
+}
+
+TEST(TermiosDevice, MissingOrNonTerminalDevicesDoNotOpen)
+{
+    TempFolder tmp;
+    tmp.Write("plain", "x");
+    int err = 0;
+    EXPECT_FALSE(OpenTermiosDevice(tmp.File("missing"), &err));
+    EXPECT_EQ(err, ENOENT);
+    EXPECT_FALSE(OpenTermiosDevice(tmp.File("plain"), &err));
+    EXPECT_EQ(err, ENOTTY);
+}
+
+TEST(DeviceMapLinks, LinkedDevicesBecomeComPorts)
+{
+    TempFolder links;
+    ScopedEnv env("BRELK_PORTS_DIR", links.Path());
+    Pty a, b;
+    ASSERT_EQ(::symlink(a.slave.c_str(), links.File("com12").c_str()), 0);
+    ASSERT_EQ(::symlink(b.slave.c_str(), links.File("COM4").c_str()), 0);
+    // Not ports: a dangling link, a file, a bad number.
+    ASSERT_EQ(::symlink("/nonexistent", links.File("com5").c_str()), 0);
+    links.Write("com6", "x");
+    ASSERT_EQ(::symlink(a.slave.c_str(), links.File("com0").c_str()), 0);
+    ASSERT_EQ(::symlink(a.slave.c_str(), links.File("comx").c_str()), 0);
+
+    auto map = DeviceMap::ReadSystem();
+    // Only the links count here (this machine's real USB ttys, if any, come first).
+    std::vector<std::string> linked;
+    for (const auto& e : map)
+        if (e.devicePath.rfind(links.Path(), 0) == 0)
+            linked.push_back(e.portName);
+    EXPECT_EQ(linked, (std::vector<std::string>{"COM4", "COM12"}));
+    for (size_t i = 0; i < map.size(); ++i) {
+        char name[48];
+        std::snprintf(name, sizeof name, "\\Device\\USBSER%03u", static_cast<unsigned>(i));
+        EXPECT_EQ(map[i].valueName, name);
+    }
+    EXPECT_EQ(DeviceMap::DevicePathOf(12), links.File("com12"));
+    EXPECT_EQ(DeviceMap::DevicePathOf(5), "");
+
+    int err = 0;
+    auto dev = OpenSerialDevice(4, &err);
+    EXPECT_TRUE(dev);
+    EXPECT_FALSE(OpenSerialDevice(5, &err));
+}
+
+} // namespace
