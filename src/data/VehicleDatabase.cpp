@@ -1,5 +1,6 @@
 #include "VehicleDatabase.h"
 
+#include "Catalog.h"
 #include "CatalogFile.h"
 #include "Markup.h"
 #include "SharedHelpers.h"
@@ -26,11 +27,11 @@ constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kTrustedMemberBytes = 64u << 20;
 
 template <size_t N>
-void ParseFieldElements(CXmlDomDocument& doc, const std::wstring& text, const wchar_t* xpath, size_t count,
+bool ParseFieldElements(CXmlDomDocument& doc, const std::wstring& text, const wchar_t* xpath, size_t count,
                         const std::function<void(const std::array<std::wstring, N>&)>& add)
 {
     if (!doc.loadXML(text))
-        return;
+        return false;
     const CXmlDomNodeList nodes = doc.selectNodes(xpath);
     for (long i = 0; i < nodes.length(); ++i) {
         const CXmlDomNodeList children = nodes.item(i).childNodes();
@@ -39,6 +40,7 @@ void ParseFieldElements(CXmlDomDocument& doc, const std::wstring& text, const wc
             fields[k] = children.item(static_cast<long>(k)).nodeTypedValue(); // missing: a null node, empty
         add(fields);
     }
+    return true;
 }
 
 // Walks the makers of a parsed region document; for each maker, `maker` is
@@ -82,10 +84,10 @@ void InsertPartNo(std::vector<std::unique_ptr<CPartNo>>& partNos, const std::arr
     partNos.insert(at, std::move(record));
 }
 
-void ParsePartNoInto(CXmlDomDocument& doc, const std::wstring& text, std::vector<std::unique_ptr<CPartNo>>& partNos)
+bool ParsePartNoInto(CXmlDomDocument& doc, const std::wstring& text, std::vector<std::unique_ptr<CPartNo>>& partNos)
 {
-    ParseFieldElements<7>(doc, text, L"//partno", 7,
-                          [&](const std::array<std::wstring, 7>& f) { InsertPartNo(partNos, f); });
+    return ParseFieldElements<7>(doc, text, L"//partno", 7,
+                                 [&](const std::array<std::wstring, 7>& f) { InsertPartNo(partNos, f); });
 }
 
 void InsertSensorParam(std::vector<std::unique_ptr<CSensorParam>>& params, const std::array<std::wstring, 12>& fields)
@@ -98,14 +100,25 @@ void InsertSensorParam(std::vector<std::unique_ptr<CSensorParam>>& params, const
     params.push_back(std::move(record));
 }
 
-void ParseSensorParamInto(CXmlDomDocument& doc, const std::wstring& text,
+bool ParseSensorParamInto(CXmlDomDocument& doc, const std::wstring& text,
                           std::vector<std::unique_ptr<CSensorParam>>& params)
 {
-    ParseFieldElements<12>(doc, text, L"//SensorParam", 8,
-                           [&](const std::array<std::wstring, 12>& f) { InsertSensorParam(params, f); });
+    return ParseFieldElements<12>(doc, text, L"//SensorParam", 8,
+                                  [&](const std::array<std::wstring, 12>& f) { InsertSensorParam(params, f); });
 }
 
 std::string MemberKey(const char* fileName) { return std::string(kComposeSourcePrefix) + fileName; }
+
+// What a member came to once its text was parsed; the trace says it when it is not whole.
+MemberState Judged(const char* fileName, MemberState read, bool wellFormed)
+{
+    const MemberState found = read == MemberState::kWhole && !wellFormed ? MemberState::kDamaged : read;
+    if (found == MemberState::kMissing)
+        DebugTrace("%s is missing from the catalog or cannot be read: its records are not shown\n", fileName);
+    else if (found == MemberState::kDamaged)
+        DebugTrace("%s is damaged: its records are not shown\n", fileName);
+    return found;
+}
 
 const char* RegionFileName(ECarsStyle region)
 {
@@ -124,7 +137,7 @@ const char* RegionFileName(ECarsStyle region)
 struct CVehicleDatabase::Lists {
     struct Region {
         ReadState state = ReadState::kUnread;
-        bool damaged = false;
+        MemberState found = MemberState::kWhole;
         std::unique_ptr<CMarkup> source; // kept while a brand is closed
         struct Closed {
             CBrand* brand;
@@ -136,6 +149,7 @@ struct CVehicleDatabase::Lists {
     std::condition_variable read; // a member's state became kRead
     std::map<ECarsStyle, Region> regions;
     ReadState partNos = ReadState::kUnread;
+    MemberState partNosFound = MemberState::kWhole;
     ReadState sensorParams = ReadState::kUnread;
     std::vector<std::thread> workers;
 };
@@ -153,12 +167,18 @@ CVehicleDatabase::CVehicleDatabase(const std::string& catalogPath, Loading loadi
         return;
     // Everything at once, in table order.
     for (const RegionFile& file : kRegionFiles) {
-        ParseMakers(*regions[file.region], ReadMemberText(m_catalog, MemberKey(file.fileName)));
-        m_lists->regions[file.region].state = ReadState::kRead;
+        MemberState read = MemberState::kMissing;
+        const bool wellFormed =
+            ParseMakers(*regions[file.region], ReadMemberText(m_catalog, MemberKey(file.fileName), &read));
+        Lists::Region& state = m_lists->regions[file.region];
+        state.found = Judged(file.fileName, read, wellFormed);
+        state.state = ReadState::kRead;
     }
     m_lists->partNos = m_lists->sensorParams = ReadState::kRead;
     CXmlDomDocument doc;
-    ParsePartNo(doc, ReadMemberText(m_catalog, MemberKey(kPartNoFile)));
+    MemberState read = MemberState::kMissing;
+    const bool wellFormed = ParsePartNo(doc, ReadMemberText(m_catalog, MemberKey(kPartNoFile), &read));
+    m_lists->partNosFound = Judged(kPartNoFile, read, wellFormed);
     ParseSensorParam(doc, ReadMemberText(m_catalog, MemberKey(kSensorParamFile)));
 }
 
@@ -186,8 +206,8 @@ void CVehicleDatabase::ReadRegion(ECarsStyle region) const
     auto brands = std::make_unique<CBrands>();
     auto source = std::make_unique<CMarkup>();
     std::map<const CBrand*, Lists::Region::Closed> closed;
-    std::string text = fileName ? ReadMemberBytes(m_catalog, MemberKey(fileName)) : std::string();
-    const bool there = !text.empty();
+    MemberState read = MemberState::kMissing;
+    std::string text = fileName ? ReadMemberBytes(m_catalog, MemberKey(fileName), &read) : std::string();
     // The document is parsed once, and kept as the UTF-8 it is stored in;
     // the models and years of a brand are made from it when the brand is
     // opened, their texts made wide then.
@@ -197,15 +217,13 @@ void CVehicleDatabase::ReadRegion(ECarsStyle region) const
             Lists::Region::Closed& entry = closed.try_emplace(&brand, Lists::Region::Closed{&brand, {}}).first->second;
             entry.makers.push_back(source->SavePos());
         });
-    const bool damaged = there && !wellFormed;
-    if (damaged)
-        DebugTrace("vehicle file %s is damaged: its region shows no brands\n", fileName);
+    const MemberState found = Judged(fileName ? fileName : "?", read, wellFormed);
 
     std::lock_guard<std::mutex> lock(m_lists->mutex);
     Lists::Region& state = m_lists->regions[region];
     CBrands& shown = *regions.at(region);
     shown.brands = std::move(brands->brands);
-    state.damaged = damaged;
+    state.found = found;
     state.closed = std::move(closed);
     if (!state.closed.empty())
         state.source = std::move(source);
@@ -289,11 +307,17 @@ void CVehicleDatabase::OpenBrand(const CBrand* brand) const
     }
 }
 
-bool CVehicleDatabase::IsRegionDamaged(ECarsStyle region) const
+MemberState CVehicleDatabase::RegionState(ECarsStyle region) const
 {
     std::lock_guard<std::mutex> lock(m_lists->mutex);
     auto state = m_lists->regions.find(region);
-    return state != m_lists->regions.end() && state->second.damaged;
+    return state != m_lists->regions.end() ? state->second.found : MemberState::kWhole;
+}
+
+MemberState CVehicleDatabase::PartNoState() const
+{
+    std::lock_guard<std::mutex> lock(m_lists->mutex);
+    return m_lists->partNosFound;
 }
 
 uint32_t CVehicleDatabase::MemberSize(const std::string& catalogPath, const std::string& memberName)
@@ -306,18 +330,22 @@ uint32_t CVehicleDatabase::MemberSize(const std::string& catalogPath, const std:
     return size;
 }
 
-std::string CVehicleDatabase::ReadMemberBytes(const std::string& catalogPath, const std::string& memberName)
+std::string CVehicleDatabase::ReadMemberBytes(const std::string& catalogPath, const std::string& memberName,
+                                              MemberState* state)
 {
-    std::unique_ptr<CCatalogFile> reader = CCatalogFile::Create(catalogPath, memberName);
-    if (!reader)
-        return {};
+    MemberState found = MemberState::kMissing;
     std::string bytes;
-    if (reader->Open() == 0) {
+    std::unique_ptr<CCatalogFile> reader = CCatalogFile::Create(catalogPath, memberName);
+    const int opened = reader ? reader->Open() : CATALOG_NOT_FOUND;
+    if (opened == CATALOG_BAD_RANGE)
+        found = MemberState::kDamaged;
+    if (opened == CATALOG_OK) {
+        const uint32_t size = reader->Remaining();
         // The member's size comes from the index: it is read straight into
         // the text up to a bound, and grows as bytes arrive past it rather
         // than trusting the index for one allocation.
         size_t used = 0;
-        bytes.reserve(std::min<size_t>(reader->Remaining(), kTrustedMemberBytes));
+        bytes.reserve(std::min<size_t>(size, kTrustedMemberBytes));
         AdviseLargePages(bytes.data(), bytes.capacity());
         bytes.resize(bytes.capacity());
         for (;;) {
@@ -333,35 +361,42 @@ std::string CVehicleDatabase::ReadMemberBytes(const std::string& catalogPath, co
                 break;
             used += got;
         }
-        bytes.resize(used);
+        // A container cut short ends the member early: what came is not the
+        // member, and no part of it is taken for the whole.
+        found = used == size ? MemberState::kWhole : MemberState::kDamaged;
+        bytes.resize(found == MemberState::kWhole ? used : 0);
     }
     DeleteCatalogFile(reader);
+    if (state)
+        *state = found;
     bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
     return bytes;
 }
 
-std::wstring CVehicleDatabase::ReadMemberText(const std::string& catalogPath, const std::string& memberName)
+std::wstring CVehicleDatabase::ReadMemberText(const std::string& catalogPath, const std::string& memberName,
+                                              MemberState* state)
 {
-    return Utf8ToWide(ReadMemberBytes(catalogPath, memberName));
+    return Utf8ToWide(ReadMemberBytes(catalogPath, memberName, state));
 }
 
-void CVehicleDatabase::ParseMakers(CBrands& brands, std::wstring text)
+bool CVehicleDatabase::ParseMakers(CBrands& brands, std::wstring text)
 {
     CMarkup xml;
     // A region's document runs to tens of megabytes: it is handed over, not copied.
     if (!xml.SetDoc(std::move(text)))
-        return;
+        return false;
     WalkMakers(xml, brands, [&](CBrand& brand) { ParseMakerModels(xml, brand); });
+    return true;
 }
 
-void CVehicleDatabase::ParsePartNo(CXmlDomDocument& doc, const std::wstring& text)
+bool CVehicleDatabase::ParsePartNo(CXmlDomDocument& doc, const std::wstring& text)
 {
-    ParsePartNoInto(doc, text, partNos.Items());
+    return ParsePartNoInto(doc, text, partNos.Items());
 }
 
-void CVehicleDatabase::ParseSensorParam(CXmlDomDocument& doc, const std::wstring& text)
+bool CVehicleDatabase::ParseSensorParam(CXmlDomDocument& doc, const std::wstring& text)
 {
-    ParseSensorParamInto(doc, text, sensorParams.Items());
+    return ParseSensorParamInto(doc, text, sensorParams.Items());
 }
 
 void CVehicleDatabase::AddPartNo(const std::array<std::wstring, 7>& fields)
@@ -381,12 +416,15 @@ void CVehicleDatabase::AddSensorParam(const std::array<std::wstring, 12>& fields
 void CVehicleDatabase::ReadPartNos() const
 {
     LazyRecords<CPartNo>::Vector read;
+    MemberState found = MemberState::kMissing;
     {
         CXmlDomDocument doc;
-        ParsePartNoInto(doc, ReadMemberText(m_catalog, MemberKey(kPartNoFile)), read);
+        const bool wellFormed = ParsePartNoInto(doc, ReadMemberText(m_catalog, MemberKey(kPartNoFile), &found), read);
+        found = Judged(kPartNoFile, found, wellFormed);
     }
     std::lock_guard<std::mutex> lock(m_lists->mutex);
     partNos.Items().swap(read);
+    m_lists->partNosFound = found;
     m_lists->partNos = ReadState::kRead;
     m_lists->read.notify_all();
 }

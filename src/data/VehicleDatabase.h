@@ -2,8 +2,9 @@
 // The vehicle and sensor database, read from seven members of the packed
 // catalog: the five regional vehicle files (read with CMarkup) and
 // "partno.xml" and "SensorParam.xml" (read with the DOM document). Each member
-// is read once, when it is first asked for. A member that is missing or
-// unreadable leaves its part empty.
+// is read once, when it is first asked for. A member that is missing,
+// unreadable or damaged leaves its part empty, and the database says which,
+// so that the page can tell the user why it stands empty.
 #include "VehicleRecords.h"
 
 #include <cstdint>
@@ -28,6 +29,13 @@ struct RegionFile {
 inline constexpr RegionFile kRegionFiles[] = {
     {"TPMS_NA.xml", CARS_STYLE_US}, {"TPMS_Europe.xml", CARS_STYLE_EUROPE}, {"TPMS_AU.xml", CARS_STYLE_AU},
     {"TPMS_JP.xml", CARS_STYLE_JP}, {"TPMS_KR.xml", CARS_STYLE_KR},
+};
+
+// What reading a member of the catalog found.
+enum class MemberState {
+    kWhole,   // read as its index record says, and well-formed
+    kMissing, // no catalog, no such member in it, or its container file cannot be opened
+    kDamaged, // its record's range is wrong, its container is cut short, or it is not well-formed
 };
 
 // A record list read from its member when it is first used: every way in
@@ -96,10 +104,13 @@ public:
     // Makes the brand's models and years (a brand's few hundred records, on
     // the calling thread); a brand that has them is left as it is.
     void OpenBrand(const CBrand* brand) const;
-    // True when the region's file was there but not well-formed (it shows no brands).
-    bool IsRegionDamaged(ECarsStyle region) const;
+    // What reading the region's file found; kWhole until it is read. A
+    // region that is not whole has no brands.
+    MemberState RegionState(ECarsStyle region) const;
     // The part numbers in the same way as RequestBrands.
     const LazyRecords<CPartNo>* RequestPartNos(std::function<void()> ready);
+    // What reading "partno.xml" found, in the same way.
+    MemberState PartNoState() const;
 
     // Adds unless a record with that field 0 exists; part numbers stay sorted,
     // sensor parameters in file order.
@@ -107,18 +118,21 @@ public:
     void AddSensorParam(const std::array<std::wstring, 12>& fields);
 
     // The parsers, for each member's text. A text that is not well-formed adds
-    // nothing. A part-number or sensor-parameter element with fewer child
-    // nodes than fields reads the missing ones as empty.
-    static void ParseMakers(CBrands& brands, std::wstring text);
-    void ParsePartNo(CXmlDomDocument& doc, const std::wstring& text);
-    void ParseSensorParam(CXmlDomDocument& doc, const std::wstring& text);
+    // nothing (false). A part-number or sensor-parameter element with fewer
+    // child nodes than fields reads the missing ones as empty.
+    static bool ParseMakers(CBrands& brands, std::wstring text);
+    bool ParsePartNo(CXmlDomDocument& doc, const std::wstring& text);
+    bool ParseSensorParam(CXmlDomDocument& doc, const std::wstring& text);
 
     // A member's whole text: its bytes read through the catalog reader and
     // converted once from the narrow (UTF-8) text, zero bytes left out. Empty
-    // when the member is missing or cannot be opened.
-    static std::wstring ReadMemberText(const std::string& catalogPath, const std::string& memberName);
+    // when the member is missing, cannot be opened or holds fewer bytes than
+    // its index record says; `state` (when given) says which.
+    static std::wstring ReadMemberText(const std::string& catalogPath, const std::string& memberName,
+                                       MemberState* state = nullptr);
     // The same bytes, zero bytes left out, as the UTF-8 text they are.
-    static std::string ReadMemberBytes(const std::string& catalogPath, const std::string& memberName);
+    static std::string ReadMemberBytes(const std::string& catalogPath, const std::string& memberName,
+                                       MemberState* state = nullptr);
     // The member's size in bytes from the catalog index; 0 when it is missing.
     static uint32_t MemberSize(const std::string& catalogPath, const std::string& memberName);
 

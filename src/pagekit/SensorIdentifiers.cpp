@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwctype>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <random>
@@ -23,6 +24,12 @@ constexpr int kMaxHexDigits = 16;
 // The code whose identifiers have 6 digits whatever its length field says.
 constexpr const wchar_t* kSixDigitCode = L"1ED";
 constexpr uint32_t kSixDigitCodeMask = 0x3FFFFF;
+// What a blank sensor holds: nothing written, or its erased flash.
+constexpr uint32_t kUnwrittenId = 0;
+constexpr uint32_t kErasedId = 0xFFFFFFFF;
+// Seeds a new identifier is drawn from, one after the other, until it is no
+// blank value: a blank draw comes once in millions.
+constexpr int kIdDraws = 64;
 
 bool IsSixDigitCode(const CSensorParam& record) { return record.fields[0] == kSixDigitCode; }
 
@@ -214,35 +221,52 @@ std::wstring FormatIdText(uint32_t id, bool hex, const CSensorParam* record)
     return Format(format, id);
 }
 
+bool IsBlankSensorId(uint32_t id) { return id == kUnwrittenId || id == kErasedId; }
+
+std::wstring BlankIdText()
+{
+    return GetLanguageManager().GetTextOr(
+        L"ID_BLANK", L"0 and FFFFFFFF (4294967295) are no sensor identifier: a blank sensor holds them.\r\n"
+                     L"Nothing was written: use another identifier.");
+}
+
 GeneratedId GenerateSensorId(const CSensorParam& record, unsigned sensorCode, const std::wstring& firstid, bool hex,
                              int seed)
 {
     const uint32_t prefix = IdPrefixByte(firstid);
     const std::wstring length = IdLengthOf(record);
     const bool sixDigitCode = IsSixDigitCode(record);
-    uint32_t id = 0;
+    // The identifier of one seed; the format is the same for every seed.
     const wchar_t* format = nullptr;
+    std::function<uint32_t(int)> draw;
     if (hex && sixDigitCode) {
-        id = static_cast<uint32_t>(RandomInRange(seed, 0xFFF, 0xFFFFFF)) & kSixDigitCodeMask;
+        draw = [](int s) { return static_cast<uint32_t>(RandomInRange(s, 0xFFF, 0xFFFFFF)) & kSixDigitCodeMask; };
         format = L"%06X";
     } else if (length == L"4") {
-        id = (prefix << 24) + static_cast<uint32_t>(RandomInRange(seed, 0xFFF, 0xFFFFFF));
+        draw = [prefix](int s) { return (prefix << 24) + static_cast<uint32_t>(RandomInRange(s, 0xFFF, 0xFFFFFF)); };
         format = L"%08X";
     } else if (length == L"3.5") {
-        id = (prefix << 20) + static_cast<uint32_t>(RandomInRange(seed, 0xFFF, 0xFFFFF));
+        draw = [prefix](int s) { return (prefix << 20) + static_cast<uint32_t>(RandomInRange(s, 0xFFF, 0xFFFFF)); };
         format = L"%07X";
     } else if (length == L"3") {
-        id = (prefix << 16) + static_cast<uint32_t>(RandomInRange(seed, 0xFF, 0xFFFF));
+        draw = [prefix](int s) { return (prefix << 16) + static_cast<uint32_t>(RandomInRange(s, 0xFF, 0xFFFF)); };
         format = L"%06X";
     } else if (!hex && sixDigitCode) {
-        id = static_cast<uint32_t>(RandomInRange(seed, 0xFFF, 0xFFFFFF)) & kSixDigitCodeMask;
+        draw = [](int s) { return static_cast<uint32_t>(RandomInRange(s, 0xFFF, 0xFFFFFF)) & kSixDigitCodeMask; };
     } else {
         GeneratedId none;
         none.notSupported = hex;
         return none;
     }
-    id = AdjustNewSensorId(sensorCode, id);
-    return GeneratedId{Format(hex ? format : L"%u", id), false};
+    // The seed's own draw unless it is a blank value; then the next seed's
+    // (the seed wraps as a 32-bit value).
+    uint32_t id = 0;
+    for (int i = 0; i < kIdDraws; ++i) {
+        id = AdjustNewSensorId(sensorCode, draw(static_cast<int>(static_cast<uint32_t>(seed) + i)));
+        if (!IsBlankSensorId(id))
+            return GeneratedId{Format(hex ? format : L"%u", id), false};
+    }
+    return GeneratedId{};
 }
 
 ParsedId ParseIdText(const std::wstring& text, int base)
@@ -261,6 +285,21 @@ ParsedId ParseIdText(const std::wstring& text, int base)
     parsed.result = IdParse::Ok;
     parsed.value32 = static_cast<uint32_t>(std::min<uint64_t>(parsed.value64, 0xFFFFFFFFu));
     return parsed;
+}
+
+CheckedId CheckTypedId(const std::wstring& text, int base, const CSensorParam* record)
+{
+    CheckedId checked;
+    const ParsedId id = ParseIdText(text, base);
+    if (id.result == IdParse::Empty)
+        return checked;
+    checked.result = IdCheck::OutOfRange;
+    if (id.result != IdParse::Ok || id.value64 > MaxIdOf(record))
+        return checked;
+    // The value programmed, 32 bits saturated, is what must be no blank one.
+    checked.result = IsBlankSensorId(id.value32) ? IdCheck::Blank : IdCheck::Ok;
+    checked.value = id.value32;
+    return checked;
 }
 
 int32_t WcsToLong32(const std::wstring& text, int base)

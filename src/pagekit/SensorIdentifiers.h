@@ -67,9 +67,17 @@ uint8_t IdPrefixByte(const std::wstring& firstid);
 // digits, leading zeros included (8 digits without a record), or decimal.
 std::wstring FormatIdText(uint32_t id, bool hex, const CSensorParam* record);
 
-// A new identifier for the create page. message is set when the sensor's
-// identifier length is not one this program makes identifiers for (in
-// hexadecimal mode only); the text is then empty.
+// What a blank sensor holds where its identifier goes: 0, or FFFFFFFF (its
+// erased flash). Neither is a sensor identifier: a sensor written with one
+// reads as blank afterwards, so neither is ever programmed.
+bool IsBlankSensorId(uint32_t id);
+// The refusal of one: "ID_BLANK" in the language in use.
+std::wstring BlankIdText();
+
+// A new identifier for the create page, never a blank one (a draw that
+// lands on one is drawn again from the next seed). notSupported is set
+// when the sensor's identifier length is not one this program makes
+// identifiers for (in hexadecimal mode only); the text is then empty.
 struct GeneratedId {
     std::wstring text;
     bool notSupported = false;
@@ -89,6 +97,16 @@ struct ParsedId {
     uint32_t value32 = 0;
 };
 ParsedId ParseIdText(const std::wstring& text, int base);
+
+// A typed identifier as Program checks it before anything is written: not
+// empty, a number of the base through to its end, no larger than the
+// sensor's digits allow (8 digits without a record), and no blank one.
+enum class IdCheck { Ok, Empty, OutOfRange, Blank };
+struct CheckedId {
+    IdCheck result = IdCheck::Empty;
+    uint32_t value = 0; // what is programmed, when Ok
+};
+CheckedId CheckTypedId(const std::wstring& text, int base, const CSensorParam* record);
 
 // wcstol / wcstoul of a 32-bit platform: leading blanks, a sign, "0x" in
 // base 16, the digits that follow; saturated at the 32-bit limits.

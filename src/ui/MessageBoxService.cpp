@@ -1,5 +1,7 @@
 #include "MessageBoxService.h"
 
+#include "CodePage.h"
+#include "DebugTrace.h"
 #include "UiThread.h"
 #include "Wnd.h"
 
@@ -7,6 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -94,5 +97,10 @@ IMessageBoxService& GetMessageBoxService()
 
 int MessageBox(Wnd* owner, const std::wstring& text, const std::wstring& caption, UINT type)
 {
+    // One line in the trace, whatever lines the box shows.
+    std::string line = WideToUtf8(text);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    DebugTrace("message box: %s\n", line.c_str());
     return CallOnUiThread([&] { return GetMessageBoxService().Show(owner, text, caption, type); });
 }

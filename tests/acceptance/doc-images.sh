@@ -22,6 +22,8 @@ images=(
   create-page                F7V4EveryOperation-create-page
   create-page-programmed     F7V3EveryOperationWithTheBootUpdate-create-page-programmed
   create-page-missing-file   AMissingFirmwareContainerIsNamedInRedAndTheSensorIsUntouched-create-page-missing-container
+  car-page-missing-data      MissingAndCutShortVehicleDataIsNamedOnItsPage-missing-region-window
+  create-refused-blank       CreateRefusesABlankSensorsValueTypedInEitherBaseAndWritesNothing-refused-ffffffff
   create-question            TwoBlankSensorsInRangeAreBothCreatedAfterTheQuestion-question
   create-page-two            TwoBlankSensorsInRangeAreBothCreatedAfterTheQuestion-create-page-two
   create-page-unplugged      AnUnplugDuringCreateSensorFailsItWithoutARecordAndAfterTheReplugItSucceeds-create-page-unplugged

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <string>
@@ -307,12 +309,13 @@ TEST_F(VehicleDatabaseTest, OnDemandReadsEveryRecordAsTheEagerLoad)
     const std::vector<std::wstring> expected = AllRecords(eager, eagerRegions);
     EXPECT_EQ(AllRecords(pages, pageRegions), expected);
     EXPECT_EQ(AllRecords(callers, callerRegions), expected);
-    // The damaged regions are empty and known as damaged; the missing one is only empty.
-    for (const CVehicleDatabase* db : {&pages, &callers}) {
-        EXPECT_TRUE(db->IsRegionDamaged(CARS_STYLE_AU));
-        EXPECT_TRUE(db->IsRegionDamaged(CARS_STYLE_JP));
-        EXPECT_FALSE(db->IsRegionDamaged(CARS_STYLE_KR));
-        EXPECT_FALSE(db->IsRegionDamaged(CARS_STYLE_US));
+    // The damaged regions are empty and known as damaged, the missing one as missing, by every way of reading.
+    for (const CVehicleDatabase* db : {&eager, &pages, &callers}) {
+        EXPECT_EQ(db->RegionState(CARS_STYLE_AU), MemberState::kDamaged);
+        EXPECT_EQ(db->RegionState(CARS_STYLE_JP), MemberState::kDamaged);
+        EXPECT_EQ(db->RegionState(CARS_STYLE_KR), MemberState::kMissing);
+        EXPECT_EQ(db->RegionState(CARS_STYLE_US), MemberState::kWhole);
+        EXPECT_EQ(db->PartNoState(), MemberState::kWhole);
     }
     // Five region lines, US 2 brands 4 models 6 years, Europe 12 x 10 x 15, the part numbers and parameters.
     EXPECT_EQ(expected.size(), 5 + 12 + (12 + 12 * 10 + 12 * 10 * 15) + 900 + 2u);
@@ -325,8 +328,8 @@ TEST_F(VehicleDatabaseTest, OnDemandReadsTheUtf8TextAsTheEagerLoad)
     // and values, references, bytes that are no UTF-8, zero bytes and a
     // byte-order mark give the records the wide text gives. Europe is large
     // (read on a worker), the US small; Australia (large) and Japan (small)
-    // are cut short: damaged, empty, and said so once by each database that
-    // reads on demand, however often asked.
+    // are cut short: damaged, empty, and said so once by each database,
+    // however often asked.
     auto region = [](int number) {
         std::string xml = MakeMakersXml({
             {"\xC5\xA0koda", "1", {{"Octavia \xE2\x80\x93 RS", "2", {Year("2014"), Year("2012")}}}},
@@ -396,15 +399,112 @@ TEST_F(VehicleDatabaseTest, OnDemandReadsTheUtf8TextAsTheEagerLoad)
         int said = 0;
         for (const std::string& line : trace.Lines())
             said += line.find(file) != std::string::npos && line.find("damaged") != std::string::npos;
-        EXPECT_EQ(said, 2) << file; // once by each database reading on demand
+        EXPECT_EQ(said, 3) << file; // once by each database
     }
     for (const CVehicleDatabase* db : {&pages, &callers}) {
-        EXPECT_TRUE(db->IsRegionDamaged(CARS_STYLE_AU));
-        EXPECT_TRUE(db->IsRegionDamaged(CARS_STYLE_JP));
-        EXPECT_FALSE(db->IsRegionDamaged(CARS_STYLE_EUROPE));
+        EXPECT_EQ(db->RegionState(CARS_STYLE_AU), MemberState::kDamaged);
+        EXPECT_EQ(db->RegionState(CARS_STYLE_JP), MemberState::kDamaged);
+        EXPECT_EQ(db->RegionState(CARS_STYLE_EUROPE), MemberState::kWhole);
         EXPECT_TRUE(db->LoadedBrands(CARS_STYLE_AU)->brands.empty());
         EXPECT_TRUE(db->LoadedBrands(CARS_STYLE_JP)->brands.empty());
     }
+}
+
+// What became of a member is told, so that its page can say it: missing (no
+// catalog, no record, no container) or damaged (a wrong range, a container
+// cut short, a text that is not well-formed). A member cut short gives
+// nothing, even where what came would parse. Eager and on-demand alike.
+TEST_F(VehicleDatabaseTest, AMissingOrCutShortMemberIsToldFromAWholeOne)
+{
+    VehicleCatalog base;
+    base.regions[0] = MakeMakersXml({{"Norvak", "1", {{"Tern", "2", {Year("2020")}}}},
+                                     {"Aske", "5", {{"Lind", "6", {Year("2001")}}}}}) +
+                      "\n";
+    base.regions[1] = MakeMakersXml({{"Velsor", "1", {{"Fenn", "2", {Year("2016")}}}}});
+    base.partNo = MakePartNoXml({{"PN-1", "040", "0x40", "0", "OBD", "1", "040"}});
+    base.sensorParam = MakeSensorParamXml({{"040", "A", "F7V4", "0", "FSK", "9600", "CR", "4"}});
+    namespace fs = std::filesystem;
+    using Spoil = std::function<void(const TempFolder&)>;
+    auto rewrite = [base](std::function<void(VehicleCatalog&)> change) -> Spoil {
+        return [base, change](const TempFolder& f) {
+            VehicleCatalog c = base;
+            change(c);
+            ASSERT_TRUE(WriteVehicleCatalog(f.File("catalog.data"), c));
+        };
+    };
+    auto cut = [](const char* file, std::function<uintmax_t(uintmax_t)> to) -> Spoil {
+        return [file, to](const TempFolder& f) { fs::resize_file(f.File(file), to(fs::file_size(f.File(file)))); };
+    };
+    const uintmax_t usBytes = base.regions[0].size(); // the first member of cars.dat
+    struct Case {
+        const char* what;
+        Spoil spoil;
+        MemberState us, partNos;
+    };
+    const Case cases[] = {
+        {"whole", [](const TempFolder&) {}, MemberState::kWhole, MemberState::kWhole},
+        {"no catalog", [](const TempFolder& f) { fs::remove(f.File("catalog.data")); }, MemberState::kMissing,
+         MemberState::kMissing},
+        {"region left out", rewrite([](VehicleCatalog& c) { c.regions[0].clear(); }), MemberState::kMissing,
+         MemberState::kWhole},
+        {"part numbers left out", rewrite([](VehicleCatalog& c) { c.partNo.clear(); }), MemberState::kWhole,
+         MemberState::kMissing},
+        {"no cars.dat", [](const TempFolder& f) { fs::remove(f.File("cars.dat")); }, MemberState::kMissing,
+         MemberState::kWhole},
+        {"no sensors.dat", [](const TempFolder& f) { fs::remove(f.File("sensors.dat")); }, MemberState::kWhole,
+         MemberState::kMissing},
+        {"cars.dat cut inside the region", cut("cars.dat", [usBytes](uintmax_t) { return usBytes / 2; }),
+         MemberState::kDamaged, MemberState::kWhole},
+        // Only the line break after "</makers>" is lost: the rest would parse.
+        {"cars.dat cut by one byte of the region", cut("cars.dat", [usBytes](uintmax_t) { return usBytes - 1; }),
+         MemberState::kDamaged, MemberState::kWhole},
+        {"cars.dat empty", cut("cars.dat", [](uintmax_t) { return 0; }), MemberState::kDamaged, MemberState::kWhole},
+        {"sensors.dat cut", cut("sensors.dat", [](uintmax_t) { return 10; }), MemberState::kWhole,
+         MemberState::kDamaged},
+        {"region not well-formed", rewrite([](VehicleCatalog& c) { c.regions[0] = "<makers><maker name=\"A\">"; }),
+         MemberState::kDamaged, MemberState::kWhole},
+        {"part numbers not well-formed", rewrite([](VehicleCatalog& c) { c.partNo = "<partnos><partno>"; }),
+         MemberState::kWhole, MemberState::kDamaged},
+        {"a record of an empty range",
+         [&](const TempFolder& f) {
+             CatalogWriter writer;
+             writer.AddRawRecord(CatalogWriter::Record(ComposeSourceKey("TPMS_NA.xml"), "cars.dat", 5, 5));
+             writer.AddMember(ComposeSourceKey("partno.xml"), base.partNo, "sensors.dat");
+             ASSERT_TRUE(writer.Write(f.File("catalog.data")));
+         },
+         MemberState::kDamaged, MemberState::kWhole},
+        // The index loses the end of its last record, the part numbers' ("<posEnd>" and its number).
+        {"the index cut inside its last record",
+         [&](const TempFolder& f) {
+             VehicleCatalog c = base;
+             c.sensorParam.clear();
+             ASSERT_TRUE(WriteVehicleCatalog(f.File("catalog.data"), c));
+             fs::resize_file(f.File("catalog.data"), fs::file_size(f.File("catalog.data")) - 8);
+         },
+         MemberState::kWhole, MemberState::kDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string index = folder.File("catalog.data");
+        ASSERT_TRUE(WriteVehicleCatalog(index, base));
+        c.spoil(folder);
+        CVehicleDatabase eager(index);
+        CVehicleDatabase pages(index, CVehicleDatabase::Loading::kOnDemand);
+        EXPECT_EQ(pages.PartNoState(), MemberState::kWhole); // nothing read yet
+        ASSERT_TRUE(pages.RequestBrands(CARS_STYLE_US, {}));
+        ASSERT_TRUE(pages.RequestPartNos({}));
+        for (const CVehicleDatabase* db : {&eager, &pages}) {
+            EXPECT_EQ(db->RegionState(CARS_STYLE_US), c.us);
+            EXPECT_EQ(db->PartNoState(), c.partNos);
+            EXPECT_EQ(db->LoadedBrands(CARS_STYLE_US)->brands.size(), c.us == MemberState::kWhole ? 2u : 0u);
+            EXPECT_EQ(db->partNos.size(), c.partNos == MemberState::kWhole ? 1u : 0u);
+        }
+        // The other region, in the same container, is as it was unless the container is.
+        EXPECT_EQ(eager.GetBrands(CARS_STYLE_EUROPE)->brands.empty(),
+                  eager.RegionState(CARS_STYLE_EUROPE) != MemberState::kWhole);
+    }
+    EXPECT_TRUE(g_catalogCache.empty());
 }
 
 TEST_F(VehicleDatabaseTest, ABrandOpenedLaterHoldsTheModelsOfAllItsMakers)

@@ -37,8 +37,6 @@ constexpr uint32_t kIdStep = 0x1111;
 constexpr const wchar_t* kRelearnAsks = L"O";
 constexpr const wchar_t* kNotSupportedText = L"program not support the sensor on this version!";
 constexpr const wchar_t* kCopyIdMissingText = L"Error:\nSensor ID is NULL. Please press [Test] get sensor ID.";
-// What an erased identifier reads: a blank sensor, or one whose write was cut short.
-constexpr uint32_t kErasedId = 0xFFFFFFFF;
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
 
@@ -271,13 +269,12 @@ void CSensorOperations::OnProgramCreate()
         return;
     }
     // In either base: a value the sensor cannot hold, or a text that is not
-    // a number through to its end, is refused with the range.
-    const uint64_t max = MaxIdOf(FindSensorParamOf(m_selection.SensorCode()));
-    const ParsedId id = ParseIdText(text, page->IsHexMode() ? 16 : 10);
-    if (id.result != IdParse::Ok || id.value64 > max) {
-        MessageBox(m_host.MessageOwner(), IdRangeText(max), Text(L"APP_TITLE"), MB_OK);
+    // a number through to its end, is refused with the range; a blank
+    // sensor's value as what it is.
+    const CSensorParam* record = FindSensorParamOf(m_selection.SensorCode());
+    const CheckedId id = CheckTypedId(text, page->IsHexMode() ? 16 : 10, record);
+    if (RefusedId(id.result, record))
         return;
-    }
     if (!m_selection.IsSupported()) {
         MessageBox(m_host.MessageOwner(), kNotSupportedText, Text(L"APP_TITLE"), MB_OK);
         return;
@@ -285,7 +282,7 @@ void CSensorOperations::OnProgramCreate()
     if (!PortReady(kPageCreateSensor))
         return;
     OperationInputs in = CollectInputs(kPageCreateSensor);
-    in.startId = id.value32;
+    in.startId = id.value;
     StartWorker(in, [this](const OperationInputs& run) { return AutoCreateSensor(run); });
 }
 
@@ -302,14 +299,14 @@ void CSensorOperations::OnProgramCopy()
         MessageBox(m_host.MessageOwner(), kCopyIdMissingText, Text(L"APP_TITLE"), MB_OK);
         return;
     }
-    const uint64_t max = MaxIdOf(FindSensorParamOf(m_selection.SensorCode()));
+    const CSensorParam* record = FindSensorParamOf(m_selection.SensorCode());
     if (!copied) {
-        const ParsedId id = ParseIdText(text, ReadDisplayUnits(m_settings).HexIds() ? 16 : 10);
-        if (id.result != IdParse::Ok || id.value64 > max) {
-            MessageBox(m_host.MessageOwner(), IdRangeText(max), Text(L"APP_TITLE"), MB_OK);
+        const CheckedId id = CheckTypedId(text, ReadDisplayUnits(m_settings).HexIds() ? 16 : 10, record);
+        if (RefusedId(id.result, record))
             return;
-        }
-        copied = id.value32;
+        copied = id.value;
+    } else if (RefusedId(IsBlankSensorId(*copied) ? IdCheck::Blank : IdCheck::Ok, record)) {
+        return;
     }
     if (!m_selection.IsSupported()) {
         MessageBox(m_host.MessageOwner(), kNotSupportedText, Text(L"APP_TITLE"), MB_OK);
@@ -320,6 +317,15 @@ void CSensorOperations::OnProgramCopy()
     OperationInputs in = CollectInputs(kPageCopySensor);
     in.startId = *copied;
     StartWorker(in, [this](const OperationInputs& run) { return ProgramWithTypedId(run); });
+}
+
+bool CSensorOperations::RefusedId(IdCheck check, const CSensorParam* record)
+{
+    if (check == IdCheck::Ok)
+        return false;
+    const std::wstring why = check == IdCheck::Blank ? BlankIdText() : IdRangeText(MaxIdOf(record));
+    MessageBox(m_host.MessageOwner(), why, Text(L"APP_TITLE"), MB_OK);
+    return true;
 }
 
 void CSensorOperations::OnCheckSensor()
@@ -552,14 +558,14 @@ bool CSensorOperations::AssignNewIds(CTsProgram& program, const OperationInputs&
 
     // New identifiers, k x 0x1111 apart in the order of the old ones; the sum
     // wraps at 32 bits as it always did, and no identifier beyond the
-    // sensor's digits is written.
+    // sensor's digits, nor a blank sensor's value, is written.
     const uint64_t max = MaxIdOf(in.Param());
     uint32_t k = 0;
     for (uint32_t sensor : found) {
         const uint32_t newId = in.startId + k++ * kIdStep;
-        if (newId > max) {
+        if (newId > max || IsBlankSensorId(newId)) {
             program.EndLink(found);
-            Ask(IdRangeText(max), Text(L"APP_TITLE"), MB_OK);
+            Ask(newId > max ? IdRangeText(max) : BlankIdText(), Text(L"APP_TITLE"), MB_OK);
             return false;
         }
         ids[sensor] = newId;
@@ -738,7 +744,7 @@ ReadEnd CSensorOperations::ReadAndShowSensor(const OperationInputs& in, const Re
         end = ReadEnd::NoAnswer;
     else if (check.expectedId && info.m_ID != *check.expectedId)
         end = ReadEnd::OtherSensor;
-    else if (info.m_ID == 0 || info.m_ID == kErasedId)
+    else if (IsBlankSensorId(info.m_ID))
         end = ReadEnd::NoIdentifier; // no identifier to show, copy or print
     if (end != ReadEnd::Read) {
         if (end == ReadEnd::OtherSensor)

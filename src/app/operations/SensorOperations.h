@@ -160,7 +160,8 @@ public:
     // all; false when the user said no (the links are ended).
     bool KeepSeveralSensors(CTsProgram& program, const OperationInputs& in, const SensorIdSet& found);
     // The new identifier of every sensor found, into ids and list; false when
-    // one lies beyond the sensor's digits (the user is told, the links ended).
+    // one lies beyond the sensor's digits or is a blank value (the user is
+    // told, the links ended).
     bool AssignNewIds(CTsProgram& program, const OperationInputs& in, const SensorIdSet& found, SensorIdMap& ids,
                       ProgrammedList& list);
     // Writes the image and the identifiers; the program result.
@@ -224,6 +225,9 @@ private:
     IOperationPage* PageOf(int pageId, CBasePage** basePage = nullptr) const;
     // The port opens, or the page says it cannot (its pane emptied).
     bool PortReady(int pageId);
+    // An identifier Program does not write: the user is told why (beyond the
+    // sensor's digits, or a blank value) and true comes back.
+    bool RefusedId(IdCheck check, const CSensorParam* record);
 
     IOperationHost& m_host;
     const Selection& m_selection;

@@ -2,8 +2,9 @@
 // What the brand page and the part-number page share: a grid of items that
 // the search text filters by any part of their names, one line in place of
 // the grid when the filter matches nothing, one while the records are
-// still being read, and one when their file is damaged.
+// still being read, and one when their file is missing or damaged.
 #include "BasePage.h"
+#include "VehicleDatabase.h"
 
 #include <functional>
 #include <string>
@@ -18,8 +19,8 @@ public:
     bool ShowsNoMatch() const { return m_bNoMatch; }
     // True while the page waits for its records (the page then says so).
     bool ShowsLoading() const { return m_bLoading; }
-    // True when its records' file is damaged (the page then says so).
-    bool ShowsDamaged() const { return m_bDamaged; }
+    // What reading its records' file found (a missing or damaged one the page names).
+    MemberState RecordsFound() const { return m_recordsFound; }
 
 protected:
     // ShowPage without rebuild: the page's filter back in the search box, the
@@ -36,12 +37,14 @@ protected:
     // True once when records arrived while the page was hidden: the next
     // ShowPage lays them out.
     bool TakeRebuildWhenShown();
+    // The line that names a missing or damaged file of the page's records.
+    virtual std::wstring RecordsProblemText() const = 0;
 
     void OnPaint(Graphics& g) override;
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     bool m_bNoMatch = false;
     bool m_bLoading = false;
-    bool m_bDamaged = false;
+    MemberState m_recordsFound = MemberState::kWhole;
     bool m_bRebuildWhenShown = false;
 };

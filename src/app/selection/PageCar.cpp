@@ -1,5 +1,6 @@
 #include "PageCar.h"
 
+#include "EmptyListNote.h"
 #include "TopPaneControls.h"
 #include "UiScale.h"
 #include "VehicleDatabase.h"
@@ -52,9 +53,9 @@ void CPageCar::TakeRecords()
 
 void CPageCar::MakePanels()
 {
-    // A damaged file shows no brands: the user learns why the page is empty.
+    // A missing or damaged file shows no brands: the user learns why the page is empty.
     CVehicleDatabase* db = GetVehicleDatabase();
-    m_bDamaged = m_pBrands && db && db->IsRegionDamaged(static_cast<ECarsStyle>(m_nRegion));
+    m_recordsFound = m_pBrands && db ? db->RegionState(static_cast<ECarsStyle>(m_nRegion)) : MemberState::kWhole;
     if (!m_pBrands || !m_panels.empty())
         return;
     for (size_t i = 0; i < m_pBrands->brands.size(); ++i) {
@@ -128,6 +129,8 @@ int CPageCar::ShowPage(bool rebuild, int restoreTabs)
     SetFocus();
     return CBasePage::ShowPage(rebuild, restoreTabs);
 }
+
+std::wstring CPageCar::RecordsProblemText() const { return RegionRecordsText(m_recordsFound); }
 
 bool CPageCar::OnEraseBkgnd(Graphics& g)
 {

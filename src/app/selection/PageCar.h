@@ -35,9 +35,10 @@ protected:
     void TakeRecords() override;
     void OnDestroy() override;
     bool OnEraseBkgnd(Graphics& g) override;
+    std::wstring RecordsProblemText() const override;
 
 private:
-    // The brands' panels, and whether the region's file was damaged.
+    // The brands' panels, and what reading the region's file found.
     void MakePanels();
 
     int m_nRegion;

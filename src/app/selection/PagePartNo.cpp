@@ -1,6 +1,7 @@
 #include "PagePartNo.h"
 
 #include "AppMessages.h"
+#include "EmptyListNote.h"
 #include "TopPaneControls.h"
 #include "UiScale.h"
 #include "VehicleDatabase.h"
@@ -110,9 +111,8 @@ int CPagePartNo::ShowPage(bool rebuild, int restoreTabs)
     if (!m_bRequested) {
         // A large list is read on a worker; the page says so until it is there.
         m_bRequested = true;
-        CVehicleDatabase* db = GetVehicleDatabase();
-        m_pPartNos = db ? db->RequestPartNos(PostWhenRead()) : nullptr;
-        m_bLoading = db && !m_pPartNos;
+        RequestPartNos(PostWhenRead());
+        m_bLoading = GetVehicleDatabase() && !m_pPartNos;
     }
     m_bNoMatch = false;
     if (m_bLoading) {
@@ -126,9 +126,11 @@ int CPagePartNo::ShowPage(bool rebuild, int restoreTabs)
     const std::vector<const CPartNo*> kept = MatchingPartNos();
     const GridRows grid =
         CountGridRows(static_cast<int>(kept.size()), CPartNoItem::kPerRow, GetClientRect().Height(), m_nRowHeight);
-    // A search that finds nothing says so in one line instead of a grid of blank cells.
-    m_bNoMatch = kept.empty() && !TrimWhiteSpace(m_strFilter).empty();
-    if (!m_bNoMatch)
+    // A missing or damaged list, and a search that finds nothing, say so in
+    // one line instead of a grid of blank cells.
+    const bool unread = m_recordsFound != MemberState::kWhole;
+    m_bNoMatch = !unread && kept.empty() && !TrimWhiteSpace(m_strFilter).empty();
+    if (!m_bNoMatch && !unread)
         LayOutItems(kept, grid, wasShown);
     HideItems(m_nShown, wasShown); // the items past the new grid go
     ScrollToPosition(CPoint(0, 0));
@@ -138,13 +140,18 @@ int CPagePartNo::ShowPage(bool rebuild, int restoreTabs)
     return CBasePage::ShowPage(rebuild, restoreTabs);
 }
 
-// The last column reaches the page's edge, also when the main window's scroll bar narrows the page.
-void CPagePartNo::TakeRecords()
+void CPagePartNo::TakeRecords() { RequestPartNos({}); }
+
+void CPagePartNo::RequestPartNos(std::function<void()> ready)
 {
     CVehicleDatabase* db = GetVehicleDatabase();
-    m_pPartNos = db ? db->RequestPartNos({}) : nullptr;
+    m_pPartNos = db ? db->RequestPartNos(std::move(ready)) : nullptr;
+    m_recordsFound = m_pPartNos ? db->PartNoState() : MemberState::kWhole;
 }
 
+std::wstring CPagePartNo::RecordsProblemText() const { return PartNoRecordsText(m_recordsFound); }
+
+// The last column reaches the page's edge, also when the main window's scroll bar narrows the page.
 void CPagePartNo::OnSize(int cx, int) { StretchLastColumn(m_items, cx); }
 
 LRESULT CPagePartNo::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)

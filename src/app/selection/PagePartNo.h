@@ -31,9 +31,13 @@ protected:
     void OnDestroy() override;
     void OnSize(int cx, int cy) override;
     void TakeRecords() override;
+    std::wstring RecordsProblemText() const override;
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The database's part numbers when they are read (`ready` runs when a
+    // worker has read them), and what reading their file found.
+    void RequestPartNos(std::function<void()> ready);
     void DeleteItems();
     // Hides the items [from, to); they stay for the next layout.
     void HideItems(size_t from, size_t to);

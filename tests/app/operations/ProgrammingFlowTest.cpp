@@ -7,6 +7,7 @@
 #include "TsF7V4Program.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <list>
 
 namespace {
@@ -142,12 +143,52 @@ TEST_F(ProgrammingFlowTest, NoIdentifierBeyondTheSensorIsWritten)
 
 TEST_F(ProgrammingFlowTest, TheIdentifierSumWrapsAtThirtyTwoBitsAsItAlwaysDid)
 {
-    OpenCreate(L"FFFFFFFF");
+    OpenCreate(L"FFFFFFFE");
     SensorsAt(0, {0x0100, 0x0200});
     ScriptedMessageBoxes boxes({IDYES});
     Run(kPageCreateSensor, kCmdProgramCreate);
     ASSERT_EQ(fakes.programmed.size(), 1u);
-    EXPECT_EQ(fakes.programmed[0], (SensorIdMap{{0x0100, 0xFFFFFFFF}, {0x0200, 0x00001110}}));
+    EXPECT_EQ(fakes.programmed[0], (SensorIdMap{{0x0100, 0xFFFFFFFE}, {0x0200, 0x0000110F}}));
+}
+
+// Several sensors whose identifiers 0x1111 apart reach a blank sensor's
+// value (FFFFFFFF, or 0 past the wrap) are refused before anything is
+// written, on either page.
+TEST_F(ProgrammingFlowTest, NoSensorOfSeveralIsGivenABlankValue)
+{
+    struct Case {
+        int pageId, command;
+        uint32_t start;
+    };
+    const Case cases[] = {
+        {kPageCreateSensor, kCmdProgramCreate, 0xFFFFEEEE}, // the second would be FFFFFFFF
+        {kPageCreateSensor, kCmdProgramCreate, 0xFFFFEEEF}, // ... 0
+        {kPageCopySensor, kCmdProgramCopy, 0xFFFFDDDD},     // the third FFFFFFFF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        OpenCreate(L"");
+        SensorsAt(0, {0x0100, 0x0200, 0x0300});
+        SetIdFormat(L"H");
+        if (c.pageId == kPageCreateSensor) {
+            wchar_t text[16];
+            std::swprintf(text, 16, L"%08X", c.start);
+            Create()->idText = text;
+        } else {
+            Navigate(kPageCopySensor);
+            Copy()->copiedId = c.start;
+        }
+        ScriptedMessageBoxes boxes({IDYES, IDOK});
+        Run(c.pageId, c.command);
+        EXPECT_TRUE(fakes.programmed.empty());
+        ASSERT_FALSE(boxes.AskedBoxes().empty());
+        EXPECT_EQ(boxes.AskedBoxes().back().text, Text(L"ID_BLANK"));
+        EXPECT_EQ(Page(c.pageId)->LastStatus(), Failure(L"NOTHING_PROGRAMMED", 11));
+        EXPECT_EQ(fakes.Lines()[fakes.Lines().size() - 2], "end link");
+        EXPECT_TRUE(DailyFile("CSV").empty());
+        dlg->DestroyWindow();
+        dlg.reset();
+    }
 }
 
 TEST_F(ProgrammingFlowTest, EveryResultByteHasItsStatusText)
@@ -498,6 +539,14 @@ TEST_F(ProgrammingFlowTest, ChecksBeforeTheWorkerStarts)
         {L"100000000", true, L"Invalid data !\r\nRange:0-4294967295"},
         {L"4294967296", false, L"Invalid data !\r\nRange:0-4294967295"},
         {L"12G4", true, L"Invalid data !\r\nRange:0-4294967295"},
+        // A blank sensor's value, however it is typed, in either base.
+        {L"0", true, Text(L"ID_BLANK")},
+        {L"00000000", true, Text(L"ID_BLANK")},
+        {L"FFFFFFFF", true, Text(L"ID_BLANK")},
+        {L"ffffffff", true, Text(L"ID_BLANK")},
+        {L"0", false, Text(L"ID_BLANK")},
+        {L"0000000000", false, Text(L"ID_BLANK")},
+        {L"4294967295", false, Text(L"ID_BLANK")},
     };
     for (const Case& c : cases) {
         ScriptedMessageBoxes boxes;
@@ -509,6 +558,44 @@ TEST_F(ProgrammingFlowTest, ChecksBeforeTheWorkerStarts)
         EXPECT_EQ(g_bBusy.load(), 0);
     }
     EXPECT_EQ(Makes().size(), 0u);
+}
+
+// The copy page's Program takes the value its Test read (a Test refuses a
+// blank reading, but the value may come from elsewhere) or, without one, the
+// box's text: a blank sensor's value is refused either way, before a worker.
+TEST_F(ProgrammingFlowTest, TheCopyPageRefusesABlankValueBeforeTheWorkerStarts)
+{
+    Open();
+    UseFakes();
+    SensorsAt(0, {0x0100});
+    Navigate(kPageCopySensor);
+    struct Case {
+        std::optional<uint32_t> copied;
+        std::wstring text;
+        const wchar_t* idFormat;
+    };
+    const Case cases[] = {
+        {0u, L"", L"H"},
+        {0xFFFFFFFFu, L"", L"D"},
+        {std::nullopt, L"FFFFFFFF", L"H"},
+        {std::nullopt, L"00000000", L"H"},
+        {std::nullopt, L"4294967295", L"D"},
+        {std::nullopt, L"0", L"D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.copied ? *c.copied : 1u) << " "
+                                        << std::string(c.text.begin(), c.text.end()));
+        SetIdFormat(c.idFormat);
+        Copy()->copiedId = c.copied;
+        Copy()->idText = c.text;
+        ScriptedMessageBoxes boxes;
+        Press(kCmdProgramCopy);
+        ASSERT_EQ(boxes.AskedBoxes().size(), 1u);
+        EXPECT_EQ(boxes.AskedBoxes()[0].text, Text(L"ID_BLANK"));
+        EXPECT_EQ(g_bBusy.load(), 0);
+    }
+    EXPECT_EQ(Makes().size(), 0u);
+    EXPECT_TRUE(fakes.programmed.empty());
 }
 
 TEST_F(ProgrammingFlowTest, ASixDigitSensorTakesDecimalValuesUpTo16777215)

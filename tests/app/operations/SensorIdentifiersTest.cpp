@@ -217,6 +217,115 @@ TEST(SensorIdentifiersTest, GeneratedIdentifiersByLengthAndBase)
     }
 }
 
+// A blank sensor holds 0 or FFFFFFFF: no draw is taken that lands on one.
+// The seeds are those whose own draw does (checked first, so the table shows
+// the fault it guards against); the next seed's draw is taken instead.
+TEST(SensorIdentifiersTest, GenerateIdNeverMakesABlankSensorsValue)
+{
+    constexpr int kTopDraw = 0x10000000;                                 // remainder -1: the whole range, FFFFFF
+    constexpr int kZeroLow22 = -2134856539, kZeroLow22Too = -2134582517; // C00000 and 800000: 0 under the mask
+    ASSERT_EQ(RandomInRange(kTopDraw, 0xFFF, 0xFFFFFF), 0xFFFFFF);
+    ASSERT_EQ(RandomInRange(kZeroLow22, 0xFFF, 0xFFFFFF) & 0x3FFFFF, 0);
+    ASSERT_EQ(RandomInRange(kZeroLow22Too, 0xFFF, 0xFFFFFF) & 0x3FFFFF, 0);
+    struct Case {
+        const wchar_t* code;
+        const wchar_t* length;
+        const wchar_t* firstid;
+        bool hex;
+        int seed;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"040", L"4", L"FF(FF)", true, kTopDraw, L"FFB8AAA0"},     // FF << 24 + FFFFFF would be FFFFFFFF
+        {L"040", L"4", L"FF(FF)", false, kTopDraw, L"4290292384"},  // ... 4294967295 in decimal
+        {L"1ED", L"3", L"FF", true, kZeroLow22, L"38AAA0"},         // masked to 000000
+        {L"1ED", L"5", L"FF", false, kZeroLow22Too, L"3713696"},    // ... 0 in decimal
+        {L"040", L"4", L"FF(FF)", true, kTopDraw + 1, L"FFB8AAA0"}, // the next seed itself: the same
+    };
+    for (const Case& c : cases) {
+        const GeneratedId id = GenerateSensorId(Param(c.code, c.length), 0x040, c.firstid, c.hex, c.seed);
+        EXPECT_EQ(id.text, c.expected) << c.code << " " << c.hex << " " << c.seed;
+        EXPECT_FALSE(id.notSupported);
+        const uint32_t value = static_cast<uint32_t>(std::wcstoul(id.text.c_str(), nullptr, c.hex ? 16 : 10));
+        EXPECT_FALSE(IsBlankSensorId(value)) << c.seed;
+    }
+}
+
+// What Program takes from the identifier box, in either base: the sensor's
+// digits bound it, and 0 and FFFFFFFF, however they are spelt, are refused
+// as a blank sensor's value.
+TEST(SensorIdentifiersTest, TypedIdentifiersAreCheckedAsProgramTakesThem)
+{
+    const CSensorParam four = Param(L"040", L"4"), threeHalf = Param(L"1A3", L"3.5"), three = Param(L"0B2", L"3"),
+                       sixDigit = Param(L"1ED", L"4"), wide = Param(L"0C0", L"8");
+    struct Case {
+        const wchar_t* text;
+        int base;
+        const CSensorParam* record;
+        IdCheck result;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        // The blank values, in both bases, with and without leading zeros.
+        {L"0", 16, &four, IdCheck::Blank, 0},
+        {L"00000000", 16, &four, IdCheck::Blank, 0},
+        {L"0", 10, &four, IdCheck::Blank, 0},
+        {L"0000000000", 10, &four, IdCheck::Blank, 0},
+        {L"FFFFFFFF", 16, &four, IdCheck::Blank, 0xFFFFFFFF},
+        {L"ffffffff", 16, &four, IdCheck::Blank, 0xFFFFFFFF},
+        {L"00FFFFFFFF", 16, &four, IdCheck::Blank, 0xFFFFFFFF},
+        {L"4294967295", 10, &four, IdCheck::Blank, 0xFFFFFFFF},
+        {L"04294967295", 10, &four, IdCheck::Blank, 0xFFFFFFFF},
+        {L"FFFFFFFF", 16, nullptr, IdCheck::Blank, 0xFFFFFFFF}, // no record: 8 digits
+        {L"0", 16, &three, IdCheck::Blank, 0},
+        {L"000000", 16, &sixDigit, IdCheck::Blank, 0},
+        // A sensor of more digits than 32 bits hold: beyond them the value
+        // programmed saturates to FFFFFFFF, and is refused with it.
+        {L"4294967296", 10, &wide, IdCheck::Blank, 0xFFFFFFFF},
+        {L"1FFFFFFFF", 16, &wide, IdCheck::Blank, 0xFFFFFFFF},
+        // Good values next to them, leading zeros kept out of the value.
+        {L"1", 16, &four, IdCheck::Ok, 1},
+        {L"00000001", 16, &four, IdCheck::Ok, 1},
+        {L"0000000001", 10, &four, IdCheck::Ok, 1},
+        {L"FFFFFFFE", 16, &four, IdCheck::Ok, 0xFFFFFFFE},
+        {L"4294967294", 10, &four, IdCheck::Ok, 0xFFFFFFFE},
+        {L"00ABCDEF", 16, &four, IdCheck::Ok, 0xABCDEF},
+        {L"11259375", 10, &four, IdCheck::Ok, 0xABCDEF},
+        // The bounds of each identifier length: the largest is a good value,
+        // one past it is out of range (and FFFFFFFF with it, before it is blank).
+        {L"FFFFFFF", 16, &threeHalf, IdCheck::Ok, 0xFFFFFFF},
+        {L"268435455", 10, &threeHalf, IdCheck::Ok, 0xFFFFFFF},
+        {L"10000000", 16, &threeHalf, IdCheck::OutOfRange, 0},
+        {L"268435456", 10, &threeHalf, IdCheck::OutOfRange, 0},
+        {L"FFFFFFFF", 16, &threeHalf, IdCheck::OutOfRange, 0},
+        {L"FFFFFF", 16, &three, IdCheck::Ok, 0xFFFFFF},
+        {L"16777215", 10, &three, IdCheck::Ok, 0xFFFFFF},
+        {L"1000000", 16, &three, IdCheck::OutOfRange, 0},
+        {L"16777216", 10, &three, IdCheck::OutOfRange, 0},
+        {L"FFFFFF", 16, &sixDigit, IdCheck::Ok, 0xFFFFFF},
+        {L"1000000", 16, &sixDigit, IdCheck::OutOfRange, 0},
+        {L"100000000", 16, &four, IdCheck::OutOfRange, 0},
+        {L"4294967296", 10, &four, IdCheck::OutOfRange, 0},
+        // Not a number of the base through to its end; nothing at all.
+        {L"0x0", 16, &four, IdCheck::OutOfRange, 0},
+        {L" 0", 10, &four, IdCheck::OutOfRange, 0},
+        {L"-0", 10, &four, IdCheck::OutOfRange, 0},
+        {L"FF", 10, &four, IdCheck::OutOfRange, 0},
+        {L"", 16, &four, IdCheck::Empty, 0},
+    };
+    for (const Case& c : cases) {
+        const CheckedId id = CheckTypedId(c.text, c.base, c.record);
+        const std::string text(c.text, c.text + std::wcslen(c.text));
+        EXPECT_EQ(id.result, c.result) << text << " base " << c.base;
+        EXPECT_EQ(id.value, c.value) << text << " base " << c.base;
+    }
+    EXPECT_TRUE(IsBlankSensorId(0));
+    EXPECT_TRUE(IsBlankSensorId(0xFFFFFFFF));
+    EXPECT_FALSE(IsBlankSensorId(1));
+    EXPECT_FALSE(IsBlankSensorId(0xFFFFFFFE));
+    EXPECT_FALSE(IsBlankSensorId(0xFFFFFF)); // a six-digit sensor's largest is an identifier
+}
+
 TEST(SensorIdentifiersTest, TypedIdentifiersParseWholeOrNotAtAll)
 {
     struct Case {

@@ -31,6 +31,18 @@ constexpr uint32_t kReadLimitMs = 20000;
 
 std::string GrabPath(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
+// Pixels of the empty-list note's grey ink where the note stands (and the
+// first row of items would).
+int NoteInk(Wnd& page)
+{
+    auto shot = GrabWindow(page);
+    int ink = 0;
+    for (int y = 15; y < 50 && shot; ++y)
+        for (int x = 15; x < 600; ++x)
+            ink += shot->GetPixel(x, y) == Color(0xFF797D80) ? 1 : 0;
+    return ink;
+}
+
 class CatalogLoadingTest : public PagesTest {
 protected:
     void SetUp() override
@@ -78,14 +90,16 @@ TEST_F(CatalogLoadingTest, TheBrandPageSaysItIsLoadingUntilTheWorkerHasReadTheRe
 
 // A region file that is not well-formed shows no brands: the page says the
 // vehicle data is damaged, whether the region was read at once (small) or
-// on a worker (large); a good region says nothing of it.
-TEST_F(CatalogLoadingTest, ADamagedRegionSaysSoOnItsBrandPage)
+// on a worker (large); one the catalog lacks says the data is missing; a
+// good region says nothing of it.
+TEST_F(CatalogLoadingTest, ADamagedOrMissingRegionSaysSoOnItsBrandPage)
 {
     VehicleCatalog catalog;
     catalog.regions[0] = MakeGeneratedRegionXml(1, 3, 2, 2);
     catalog.regions[1] = MakeGeneratedRegionXml(2, 12, 10, 15); // large
     catalog.regions[1].resize(catalog.regions[1].size() - 20);
     catalog.regions[2] = "<makers><maker name=\"A\">"; // small
+    // Japan and Korea are left out of the catalog.
     catalog.partNo = MakePartNoXml({});
     catalog.sensorParam = MakeSensorParamXml({});
     ASSERT_TRUE(WriteVehicleCatalog(folder.File("catalog.data"), catalog));
@@ -96,12 +110,13 @@ TEST_F(CatalogLoadingTest, ADamagedRegionSaysSoOnItsBrandPage)
     ASSERT_TRUE(ShowAndWait(main));
     const struct {
         ECarsStyle region;
-        bool damaged;
+        MemberState found;
         const char* grab;
     } cases[] = {
-        {CARS_STYLE_US, false, "region-good.png"},
-        {CARS_STYLE_EUROPE, true, "region-damaged-large.png"},
-        {CARS_STYLE_AU, true, "region-damaged-small.png"},
+        {CARS_STYLE_US, MemberState::kWhole, "region-good.png"},
+        {CARS_STYLE_EUROPE, MemberState::kDamaged, "region-damaged-large.png"},
+        {CARS_STYLE_AU, MemberState::kDamaged, "region-damaged-small.png"},
+        {CARS_STYLE_JP, MemberState::kMissing, "region-missing.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.grab);
@@ -109,19 +124,70 @@ TEST_F(CatalogLoadingTest, ADamagedRegionSaysSoOnItsBrandPage)
         ASSERT_TRUE(cars.Create(&main, CRect(0, 70, 1021, 735), 10214));
         cars.ShowPage(true, 0);
         ASSERT_TRUE(PumpUntil([&] { return !cars.ShowsLoading(); }, kReadLimitMs));
-        EXPECT_EQ(cars.ShowsDamaged(), c.damaged);
-        EXPECT_EQ(cars.GetPanelCount() == 0, c.damaged);
+        const bool whole = c.found == MemberState::kWhole;
+        EXPECT_EQ(cars.RecordsFound(), c.found);
+        EXPECT_EQ(cars.GetPanelCount() == 0, !whole);
         PumpMessages();
-        auto shot = GrabWindow(cars);
-        ASSERT_TRUE(shot);
         // The note's grey ink stands where the brands would.
-        int ink = 0;
-        for (int y = 15; y < 50; ++y)
-            for (int x = 15; x < 600; ++x)
-                ink += shot->GetPixel(x, y) == Color(0xFF797D80) ? 1 : 0;
-        EXPECT_EQ(ink > 50, c.damaged) << ink;
+        const int ink = NoteInk(cars);
+        EXPECT_EQ(ink > 50, !whole) << ink;
         EXPECT_TRUE(GrabWindowToPng(cars, GrabPath(c.grab)));
         cars.DestroyWindow();
+    }
+    main.DestroyWindow();
+    SetMainWindow(nullptr);
+}
+
+// A part-number list that is missing, or damaged whether read at once or on a
+// worker, shows no grid of blank cells: the page says what became of the
+// list, also while a search is typed; a whole list shows its items.
+TEST_F(CatalogLoadingTest, AMissingOrDamagedPartNumberListSaysSoOnItsPage)
+{
+    std::vector<std::vector<std::string>> parts;
+    for (int i = 0; i < kPartNumbers; ++i)
+        parts.push_back({"PN-" + std::to_string(10000 + i), "040", "0x40", "0", "OBD", "1", "040"});
+    const std::string whole = MakePartNoXml(parts);
+    ASSERT_GT(whole.size(), kReadAtOnceBytes);
+    const struct {
+        std::string partNo;
+        MemberState found;
+        const char* grab;
+    } cases[] = {
+        {whole, MemberState::kWhole, "partno-good.png"},
+        {whole.substr(0, whole.size() - 20), MemberState::kDamaged, "partno-damaged-large.png"},
+        {"<partnos><partno><PartNo>A</PartNo>", MemberState::kDamaged, "partno-damaged-small.png"},
+        {"", MemberState::kMissing, "partno-missing.png"}, // left out of the catalog
+    };
+    RecordingWnd main{"main"};
+    SetMainWindow(&main);
+    ASSERT_TRUE(main.Create(nullptr, CRect(0, 0, 1024, 768), 0, WS_POPUP));
+    ASSERT_TRUE(ShowAndWait(main));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grab);
+        VehicleCatalog catalog;
+        catalog.regions[0] = MakeGeneratedRegionXml(1, 3, 2, 2);
+        catalog.partNo = c.partNo;
+        catalog.sensorParam = MakeSensorParamXml({});
+        ASSERT_TRUE(WriteVehicleCatalog(folder.File("catalog.data"), catalog));
+        DeleteVehicleDatabase();
+        CPagePartNo page;
+        ASSERT_TRUE(page.Create(&main, CRect(0, 70, 1021, 735), kPagePartNo));
+        page.ShowPage(true, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !page.ShowsLoading(); }, kReadLimitMs));
+        const bool good = c.found == MemberState::kWhole;
+        EXPECT_EQ(page.RecordsFound(), c.found);
+        EXPECT_EQ(page.GetItemCount() == 0, !good);
+        PumpMessages();
+        EXPECT_TRUE(GrabWindowToPng(page, GrabPath(c.grab)));
+        // The note's grey ink stands where the items would.
+        EXPECT_EQ(NoteInk(page) > 50, !good);
+        // A search changes nothing of it: the note stays, no "nothing matches".
+        page.SetFilterText(L"PN-1");
+        PumpMessages();
+        EXPECT_FALSE(page.ShowsNoMatch());
+        EXPECT_EQ(page.GetItemCount() == 0, !good);
+        EXPECT_EQ(NoteInk(page) > 50, !good);
+        page.DestroyWindow();
     }
     main.DestroyWindow();
     SetMainWindow(nullptr);

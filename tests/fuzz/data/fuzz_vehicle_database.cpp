@@ -45,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const auto& brand : brands->brands)
                 for (const auto& model : brand->models)
                     years += model->years.size();
-        (void)pages.IsRegionDamaged(region);
+        (void)pages.RegionState(region);
     }
+    (void)pages.PartNoState();
     (void)years;
     ReleaseCatalogCache();
     return 0;
