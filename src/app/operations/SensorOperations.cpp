@@ -36,7 +36,6 @@ constexpr uint8_t kHidePercent = 255;
 constexpr uint32_t kIdStep = 0x1111;
 constexpr const wchar_t* kRelearnAsks = L"O";
 constexpr const wchar_t* kNotSupportedText = L"program not support the sensor on this version!";
-constexpr const wchar_t* kCopyIdMissingText = L"Error:\nSensor ID is NULL. Please press [Test] get sensor ID.";
 // What an erased identifier reads: a blank sensor, or one whose write was cut short.
 constexpr uint32_t kErasedId = 0xFFFFFFFF;
 
@@ -299,7 +298,7 @@ void CSensorOperations::OnProgramCopy()
     std::optional<uint32_t> copied = page->GetCopiedId();
     const std::wstring text = page->GetIdText();
     if (!copied && text.empty()) {
-        MessageBox(m_host.MessageOwner(), kCopyIdMissingText, Text(L"APP_TITLE"), MB_OK);
+        MessageBox(m_host.MessageOwner(), Text(L"SENSOR_ID_NULL_TEST"), Text(L"APP_TITLE"), MB_OK);
         return;
     }
     const uint64_t max = MaxIdOf(FindSensorParamOf(m_selection.SensorCode()));
