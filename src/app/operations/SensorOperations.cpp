@@ -38,6 +38,8 @@ constexpr const wchar_t* kRelearnAsks = L"O";
 constexpr const wchar_t* kNotSupportedText = L"program not support the sensor on this version!";
 // What an erased identifier reads: a blank sensor, or one whose write was cut short.
 constexpr uint32_t kErasedId = 0xFFFFFFFF;
+// The frequency of a sensor record whose selector is neither 0 nor 1 (SensorFrequencyOf).
+constexpr int kFrequencyUnknown = 0;
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
 
@@ -56,12 +58,15 @@ StopCause OperationStopCause()
 namespace {
 
 // What a result byte of a failed run says happened, and what to do.
+// keyNoFrequency: the words without the sensor's frequency, for a sensor
+// record whose frequency is not known.
 struct ResultText {
     int code;
     const wchar_t* key;
+    const wchar_t* keyNoFrequency = nullptr;
 };
 constexpr ResultText kResultTexts[] = {
-    {static_cast<int8_t>(kProgramNoSensor), L"NO_SENSOR_PROGRAM"},
+    {static_cast<int8_t>(kProgramNoSensor), L"NO_SENSOR_PROGRAM", L"NO_SENSOR_PROGRAM_ANY_FREQUENCY"},
     {BOOT_UPDATED_V4, L"BOOT_UPDATED_PROGRAM_AGAIN"},
     {BOOT_FAILED, L"BOOT_UPDATE_FAILED"},
     {BOOT_TOO_NEW, L"SENSOR_TOO_NEW"},
@@ -76,9 +81,13 @@ constexpr ResultText kResultTexts[] = {
 
 std::wstring ResultWords(int code, int frequency)
 {
-    for (const ResultText& entry : kResultTexts)
-        if (entry.code == code)
-            return FormatOneNumber(Text(entry.key), frequency);
+    for (const ResultText& entry : kResultTexts) {
+        if (entry.code != code)
+            continue;
+        if (frequency == kFrequencyUnknown && entry.keyNoFrequency)
+            return Text(entry.keyNoFrequency);
+        return FormatOneNumber(Text(entry.key), frequency);
+    }
     return Text(L"PROGRAM_FAULT");
 }
 
