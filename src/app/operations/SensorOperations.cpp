@@ -332,6 +332,9 @@ void CSensorOperations::OnProgramCopy()
 
 void CSensorOperations::OnCheckSensor()
 {
+    // Without the Brelk no sensor could answer: the page says so instead.
+    if (!PortReady(kPageTestSensor))
+        return;
     OperationInputs in = CollectInputs(kPageTestSensor);
     if (!in.page)
         return;
@@ -865,22 +868,29 @@ bool CSensorOperations::ReadSensorWorker(const OperationInputs& in)
     return ok;
 }
 
-void CSensorOperations::CheckFailed(const OperationInputs& in, const DorvanSensorInfo& record)
+bool CSensorOperations::CheckStopped(const OperationInputs& in)
 {
     switch (OperationStopCause()) {
-    case StopCause::Unplugged: OutcomeKey(in, L"TEST_UNPLUGGED", kStatusRed); return;
-    case StopCause::UserStopped: OutcomeKey(in, L"CHECK_STOPPED", kStatusRed); return;
+    case StopCause::Unplugged: OutcomeKey(in, L"TEST_UNPLUGGED", kStatusRed); return true;
+    case StopCause::UserStopped: OutcomeKey(in, L"CHECK_STOPPED", kStatusRed); return true;
     case StopCause::None: break;
     }
+    return false;
+}
+
+void CSensorOperations::CheckFailed(const OperationInputs& in, const DorvanSensorInfo& record)
+{
+    if (CheckStopped(in))
+        return;
     if (record.m_nResultCode == TS_ERR_MANY_SENSORS) {
         OutcomeKey(in, L"SEVERAL_SENSORS", kStatusRed);
         return;
     }
     // The check reads sensors that run the V4 boot; one that has not taken
     // it yet answers only the search of its own frame.
-    if (m_services.findSensorBeforeBoot && m_services.findSensorBeforeBoot(in.freqSelector)) {
-        OutcomeKey(in, L"SENSOR_NEEDS_BOOT", kStatusRed);
+    const bool beforeBoot = m_services.findSensorBeforeBoot && m_services.findSensorBeforeBoot(in.freqSelector);
+    // That search ends at a Stop or an unplug as well, and finds nobody then.
+    if (CheckStopped(in))
         return;
-    }
-    OutcomeKey(in, L"CHECK_FAULT", kStatusRed);
+    OutcomeKey(in, beforeBoot ? L"SENSOR_NEEDS_BOOT" : L"CHECK_FAULT", kStatusRed);
 }

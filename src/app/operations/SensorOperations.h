@@ -215,6 +215,8 @@ private:
     void TestFailed(const OperationInputs& in, ReadEnd end);
     // The outcome of a check that read nothing, by its cause.
     void CheckFailed(const OperationInputs& in, const DorvanSensorInfo& record);
+    // A Stop or an unplug ended the check: said, true.
+    bool CheckStopped(const OperationInputs& in);
     // The outcome of a programming run whose attempt succeeded: daily
     // records, then the list or the read-back of a single sensor.
     bool ShowProgrammed(const OperationInputs& in, const ProgrammedList& list);
