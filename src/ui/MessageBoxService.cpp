@@ -1,5 +1,7 @@
 #include "MessageBoxService.h"
 
+#include "CodePage.h"
+#include "DebugTrace.h"
 #include "UiThread.h"
 #include "Wnd.h"
 
@@ -79,6 +81,19 @@ public:
     }
 };
 
+// One line of the trace: its line breaks written as "\n".
+std::string TraceLine(const std::wstring& text)
+{
+    std::string line;
+    for (char c : WideToUtf8(text)) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c != '\r')
+            line += c;
+    }
+    return line;
+}
+
 QtMessageBoxService g_qtService;
 std::atomic<IMessageBoxService*> g_service{nullptr};
 
@@ -94,5 +109,6 @@ IMessageBoxService& GetMessageBoxService()
 
 int MessageBox(Wnd* owner, const std::wstring& text, const std::wstring& caption, UINT type)
 {
+    DebugTrace("message box: %s: %s\n", TraceLine(caption).c_str(), TraceLine(text).c_str());
     return CallOnUiThread([&] { return GetMessageBoxService().Show(owner, text, caption, type); });
 }
