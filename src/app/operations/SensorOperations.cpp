@@ -43,6 +43,9 @@ constexpr int kFrequencyUnknown = 0;
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
 
+// A blank sensor's identifier reads 0 or erased: nothing to show, copy or print.
+bool HoldsIdentifier(uint32_t id) { return id != 0 && id != kErasedId; }
+
 } // namespace
 
 // ---- shared texts ---------------------------------------------------------------
@@ -201,15 +204,18 @@ void CSensorOperations::StartWorker(const OperationInputs& in, std::function<boo
     ClearOperationStopRequest();
     if (in.basePage)
         in.basePage->EnableActions(false);
-    if (in.page) {
-        in.page->EnablePrint(false);
-        // What the pane showed was an earlier sensor's: it goes before anything is asked.
+    // The last result goes, and with it what any page could print.
+    m_host.ClearLastResult();
+    m_bResultKept = false;
+    for (int pageId : {kPageTestSensor, kPageCopySensor, kPageCreateSensor})
+        if (IOperationPage* page = PageOf(pageId))
+            page->EnablePrint(false);
+    // What the pane showed was an earlier sensor's: it goes before anything is asked.
+    if (in.page)
         if (CTestSensorRightPane* pane = in.page->GetResultPane())
             pane->Clear();
-    }
     EndOutcome(in.pageId);
     m_host.LockNavigation(true);
-    m_host.ClearLastResult();
     m_pRunPage = in.page;
     m_nRunPageId = in.pageId;
     g_bBusy = 1;
@@ -225,8 +231,10 @@ void CSensorOperations::EndOfWorker(const OperationInputs& in, bool success)
     RunOnUiThread([&] {
         if (in.basePage)
             in.basePage->EnableActions(true);
+        // Print follows what there is to print: a check of a blank sensor
+        // succeeds without an identifier.
         if (in.page)
-            in.page->EnablePrint(success);
+            in.page->EnablePrint(m_bResultKept);
         m_host.LockNavigation(false);
     });
     DebugTrace("operation ended: %s\n", success ? "success" : "failure");
@@ -724,7 +732,7 @@ bool CSensorOperations::ShowProgrammed(const OperationInputs& in, const Programm
             OutcomeKey(in, ReadBackFailureKey(OperationStopCause()), kStatusRed);
     }
     if (success)
-        RunOnUiThread([&] { m_host.SetLastResult(result); });
+        KeepResult(result);
     if (!recordsWritten && in.page) {
         const StatusText note = [] { return L" - " + Text(L"DAILY_RECORD_FAULT"); };
         RunOnUiThread([&] { in.page->AppendStatusText(note, kStatusRed); });
@@ -749,8 +757,8 @@ ReadEnd CSensorOperations::ReadAndShowSensor(const OperationInputs& in, const Re
         end = ReadEnd::NoAnswer;
     else if (check.expectedId && info.m_ID != *check.expectedId)
         end = ReadEnd::OtherSensor;
-    else if (info.m_ID == 0 || info.m_ID == kErasedId)
-        end = ReadEnd::NoIdentifier; // no identifier to show, copy or print
+    else if (!HoldsIdentifier(info.m_ID))
+        end = ReadEnd::NoIdentifier;
     if (end != ReadEnd::Read) {
         if (end == ReadEnd::OtherSensor)
             CTsLog::GetInstance().Record("Read back ID %08X, not the one expected", info.m_ID);
@@ -773,14 +781,26 @@ ReadEnd CSensorOperations::ReadAndShowSensor(const OperationInputs& in, const Re
     return ReadEnd::Read;
 }
 
-void CSensorOperations::KeepReading(const OperationInputs& in, const CSensorInfo& info)
+void CSensorOperations::KeepResult(const OperationResult& result)
 {
-    OutcomeKey(in, L"TEST_SUCCSSED", kStatusBlue);
+    RunOnUiThread([&] { m_host.SetLastResult(result); });
+    m_bResultKept = true;
+}
+
+void CSensorOperations::KeepReadId(const OperationInputs& in, uint32_t id)
+{
+    // The text the pane shows for it, so that the label names what the user reads.
     OperationResult result;
     result.pageId = in.pageId;
     result.hex = in.units.HexIds();
-    result.sensors.push_back({info.m_ID, FormatIdText(info.m_ID, result.hex, in.Param()), L""});
-    RunOnUiThread([&] { m_host.SetLastResult(result); });
+    result.sensors.push_back({id, FormatIdText(id, result.hex, in.Param()), L""});
+    KeepResult(result);
+}
+
+void CSensorOperations::KeepReading(const OperationInputs& in, const CSensorInfo& info)
+{
+    OutcomeKey(in, L"TEST_SUCCSSED", kStatusBlue);
+    KeepReadId(in, info.m_ID);
 }
 
 void CSensorOperations::TestFailed(const OperationInputs& in, ReadEnd end)
@@ -856,6 +876,9 @@ bool CSensorOperations::ReadSensorWorker(const OperationInputs& in)
             });
         }
         OutcomeKey(in, L"TEST_SUCCSSED", kStatusBlue);
+        // The identifier it was programmed with is what its label names.
+        if (const std::optional<uint32_t> id = CheckedSensorId(record); id && HoldsIdentifier(*id))
+            KeepReadId(in, *id);
     } else {
         m_services.failSignal();
         if (pane)

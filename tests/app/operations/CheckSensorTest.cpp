@@ -1,8 +1,11 @@
-// "Check Sensor" with a fake information check: what the page says when it
-// read nothing.
+// "Check Sensor" with a fake information check: what it leaves to print, and
+// what the page says when it read nothing.
 #include "OperationsFixture.h"
 
+#include "BRELK2App.h"
 #include "DorvanSensorInfo.h"
+#include "PrintRegistry.h"
+#include "UiTestSupport.h"
 
 namespace {
 
@@ -25,10 +28,16 @@ DorvanSensorInfo CheckedRecord(uint32_t id, int bytes = INFO_PROGRAMMED_BYTES)
 
 class CheckSensorTest : public OperationsTest {
 public:
+    void SetUp() override
+    {
+        OperationsTest::SetUp();
+        GetPrintRegistry().numbers.clear();
+    }
     void TearDown() override
     {
         OperationsTest::TearDown();
         g_bDeviceRemoved = 0;
+        theApp.m_printSetting = _tagPrintSettingInfo();
     }
     // The vehicle chosen, the check's answer the one given (nullopt: nobody
     // answered), the second search as given.
@@ -48,6 +57,74 @@ public:
     }
     StandInOperationPage* TestPage() { return Page(kPageTestSensor); }
 };
+
+TEST_F(CheckSensorTest, PrintAfterACheckPrintsTheIdentifierItShows)
+{
+    FakePrinterService printers({L"Label"}, L"Label");
+    theApp.m_printSetting.printerName = L"Label";
+    OpenWith(CheckedRecord(0x4038AAA0));
+    Run(kPageTestSensor, kCmdCheckSensor);
+    ASSERT_EQ(TestPage()->LastStatus(), Text(L"TEST_SUCCSSED"));
+    EXPECT_EQ(TestPage()->pane.GetValues()[0], L"4038AAA0");
+    EXPECT_EQ(TestPage()->print.back(), true);
+
+    ScriptedMessageBoxes boxes;
+    dlg->PrintLabel();
+    EXPECT_TRUE(boxes.AskedBoxes().empty());
+    EXPECT_EQ(printers.Printed().size(), 1u);
+    EXPECT_EQ(GetPrintRegistry().numbers.count(L"4038AAA0(H)"), 1u);
+}
+
+// A blank sensor's check shows its values, but it holds no identifier to
+// print: Print stays off and no result is left for a label.
+TEST_F(CheckSensorTest, ACheckLeavesALabelOnlyForAnIdentifierTheSensorHolds)
+{
+    const struct {
+        const char* what;
+        DorvanSensorInfo record;
+        bool printable;
+    } cases[] = {
+        {"programmed", CheckedRecord(0x00ABCDEF), true},
+        {"blank, erased", CheckedRecord(0xFFFFFFFF), false},
+        {"blank, zero", CheckedRecord(0), false},
+        {"a block too short to hold one", CheckedRecord(0x4038AAA0, 12), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenWith(c.record);
+        Run(kPageTestSensor, kCmdCheckSensor);
+        EXPECT_EQ(TestPage()->LastStatus(), Text(L"TEST_SUCCSSED"));
+        EXPECT_TRUE(TestPage()->pane.IsReadingShown());
+        EXPECT_EQ(TestPage()->print, (std::vector<bool>{false, c.printable}));
+        EXPECT_EQ(dlg->GetLastResult().IsEmpty(), !c.printable);
+        if (c.printable) {
+            ASSERT_EQ(dlg->GetLastResult().sensors.size(), 1u);
+            EXPECT_EQ(dlg->GetLastResult().sensors[0].idText, TestPage()->pane.GetValues()[0]);
+        }
+        dlg->DestroyWindow();
+        dlg.reset();
+    }
+}
+
+// A new operation leaves the earlier result to no page: Print goes off on
+// every page, not only on the one that runs, so no Print is on with nothing behind it.
+TEST_F(CheckSensorTest, AnOperationOnAnotherPageTakesPrintAwayFromTheCheckedSensor)
+{
+    OpenWith(CheckedRecord(0x4038AAA0));
+    dlg->Operations().Services().testSensor = [](unsigned) {
+        CSensorInfo info;
+        info.m_ID = 0x00ABCDEF;
+        info.m_Pressure = 250;
+        info.m_Temp = 25;
+        return info;
+    };
+    Run(kPageTestSensor, kCmdCheckSensor);
+    ASSERT_EQ(TestPage()->print.back(), true);
+    Run(kPageCopySensor, kCmdTestBeforeCopy);
+    EXPECT_EQ(Page(kPageCopySensor)->print.back(), true);
+    EXPECT_EQ(TestPage()->print.back(), false);
+    EXPECT_EQ(dlg->GetLastResult().pageId, kPageCopySensor);
+}
 
 // Without the Brelk nobody could answer: the check says the Brelk is not
 // connected, as a test does, and starts nothing.
