@@ -82,6 +82,19 @@ public:
     }
 };
 
+// One line of the trace: its line breaks written as "\n".
+std::string TraceLine(const std::wstring& text)
+{
+    std::string line;
+    for (char c : WideToUtf8(text)) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c != '\r')
+            line += c;
+    }
+    return line;
+}
+
 QtMessageBoxService g_qtService;
 std::atomic<IMessageBoxService*> g_service{nullptr};
 
@@ -97,10 +110,6 @@ IMessageBoxService& GetMessageBoxService()
 
 int MessageBox(Wnd* owner, const std::wstring& text, const std::wstring& caption, UINT type)
 {
-    // One line in the trace, whatever lines the box shows.
-    std::string line = WideToUtf8(text);
-    std::replace_if(
-        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    DebugTrace("message box: %s\n", line.c_str());
+    DebugTrace("message box: %s: %s\n", TraceLine(caption).c_str(), TraceLine(text).c_str());
     return CallOnUiThread([&] { return GetMessageBoxService().Show(owner, text, caption, type); });
 }

@@ -12,7 +12,6 @@
 #include "SensorOperations.h"
 #include "VehicleDatabase.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -52,13 +51,18 @@ int NoteInkPixels(const Image& image)
 
 class BlankAndMissingTest : public AcceptanceTest {
 protected:
-    // The English text of a message box as the client traces it: one line.
+    // A message box with an English text as the client traces it: the
+    // caption, then the text on one line, its line breaks written as "\n".
     static std::string TracedBox(const wchar_t* key)
     {
-        std::string text = EnglishText(key);
-        std::replace_if(
-            text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-        return "message box: " + text;
+        std::string line;
+        for (char c : EnglishText(key)) {
+            if (c == '\n')
+                line += "\\n";
+            else if (c != '\r')
+                line += c;
+        }
+        return "message box: " + EnglishText(L"APP_TITLE") + ": " + line;
     }
     // The scenarios' program folder with a catalog of its own: Europe's
     // vehicle file and "partno.xml" left out, and "cars.dat" cut short inside

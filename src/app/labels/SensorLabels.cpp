@@ -11,6 +11,7 @@
 #include "SensorOperations.h"
 #include "TPMSPrintInfo.h"
 #include "TestSensorRightPane.h"
+#include "TextArguments.h"
 #include "VehicleRecords.h"
 
 #include <algorithm>
@@ -19,23 +20,16 @@
 namespace {
 
 const wchar_t kLogoFile[] = L"/pic/car/VornixLogo.bmp";
-const wchar_t kBusyText[] = L"A sensor operation is running. Please print its label when it has ended.";
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
 
-// The language's text with its first "%s" replaced by the argument. The
-// format comes from a language file, so it never goes through printf.
-std::wstring FormatText(const std::wstring& format, const std::wstring& argument)
-{
-    const size_t at = format.find(L"%s");
-    return at == std::wstring::npos ? format : format.substr(0, at) + argument + format.substr(at + 2);
-}
-
 void WarnSettingsIncomplete(Wnd* owner)
 {
-    MessageBox(owner, FormatText(Text(L"SET_PRINTER"), Text(L"MENU_SETTING")), Text(L"WARNING"),
+    MessageBox(owner, FillTextArguments(Text(L"SET_PRINTER"), {Text(L"MENU_SETTING")}), Text(L"WARNING"),
                MB_OK | MB_ICONWARNING);
 }
+
+void SayError(Wnd* owner, const std::wstring& text) { MessageBox(owner, text, Text(L"ERROR"), MB_OK | MB_ICONERROR); }
 
 bool SettingsComplete(const _tagPrintSettingInfo& settings)
 {
@@ -44,12 +38,12 @@ bool SettingsComplete(const _tagPrintSettingInfo& settings)
 }
 
 // What to do before the page has a result that the Brelk confirmed.
-const wchar_t* NoResultText(int pageType)
+const wchar_t* NoResultKey(int pageType)
 {
     switch (pageType) {
-    case kPageTypeTest: return L"Error:\nNo sensor was read yet. Please press [Test] get sensor ID.";
-    case kPageTypeCopy: return L"Error:\nNo sensor was read or programmed yet. Please press [Test] or [Program] first.";
-    default: return L"Error:\nNo sensor was programmed yet. Please press [Program] first.";
+    case kPageTypeTest: return L"PRINT_NOTHING_READ";
+    case kPageTypeCopy: return L"PRINT_NOTHING_COPIED";
+    default: return L"PRINT_NOTHING_PROGRAMMED";
     }
 }
 
@@ -81,19 +75,15 @@ std::wstring JoinIds(const std::vector<std::wstring>& ids)
 
 void ReportPrintFailure(Wnd* owner, int result, const std::wstring& printer)
 {
-    const std::wstring quoted = L"\"" + printer + L"\"";
-    std::wstring text;
     switch (result) {
     case kPrintBadPaper: WarnSettingsIncomplete(owner); return;
     case kPrinterMissing:
-        text =
-            L"The printer " + quoted + L" is not installed. Please choose a printer in " + Text(L"MENU_SETTING") + L".";
-        break;
-    case kPrintNotStarted: text = L"Printing on the printer " + quoted + L" could not start."; break;
-    case kPrintRejected: text = L"The printer " + quoted + L" did not take the label."; break;
-    default: text = L"The label could not be printed on the printer " + quoted + L"."; break;
+        SayError(owner, FillTextArguments(Text(L"PRINTER_NOT_INSTALLED"), {printer, Text(L"MENU_SETTING")}));
+        return;
+    case kPrintNotStarted: SayError(owner, FillTextArguments(Text(L"PRINT_NOT_STARTED"), {printer})); return;
+    case kPrintRejected: SayError(owner, FillTextArguments(Text(L"PRINT_REJECTED"), {printer})); return;
+    default: SayError(owner, FillTextArguments(Text(L"PRINT_FAILED"), {printer})); return;
     }
-    MessageBox(owner, text, Text(L"ERROR"), MB_OK | MB_ICONERROR);
 }
 
 } // namespace
@@ -150,17 +140,16 @@ namespace {
 const SensorResultIds* ConfirmedResult(Wnd* owner, const LabelSource& source)
 {
     if (source.operationRunning) {
-        MessageBox(owner, kBusyText, Text(L"WARNING"), MB_OK | MB_ICONWARNING);
+        MessageBox(owner, Text(L"PRINT_BUSY"), Text(L"WARNING"), MB_OK | MB_ICONWARNING);
         return nullptr;
     }
     if (source.idBoxText.empty()) {
-        MessageBox(owner, source.pageType == kPageTypeCreate ? kIdEmptyCreateText : kIdEmptyTestText, Text(L"ERROR"),
-                   MB_OK | MB_ICONERROR);
+        SayError(owner, Text(source.pageType == kPageTypeCreate ? L"SENSOR_ID_NULL_GENID" : L"SENSOR_ID_NULL_TEST"));
         return nullptr;
     }
     const std::optional<SensorResultIds>& result = source.lastResult;
     if (!result || result->ids.empty() || (result->pageType != 0 && result->pageType != source.pageType)) {
-        MessageBox(owner, NoResultText(source.pageType), Text(L"ERROR"), MB_OK | MB_ICONERROR);
+        SayError(owner, Text(NoResultKey(source.pageType)));
         return nullptr;
     }
     const bool shownConfirmed = std::any_of(result->ids.begin(), result->ids.end(), [&](const std::wstring& id) {
@@ -168,9 +157,8 @@ const SensorResultIds* ConfirmedResult(Wnd* owner, const LabelSource& source)
     });
     if (!shownConfirmed) {
         const std::wstring confirmed = JoinIds(result->ids);
-        const std::wstring text = L"The ID box shows " + source.idBoxText +
-                                  L", but the last sensor the Brelk confirmed is " + confirmed +
-                                  L".\nPrint the label of " + confirmed + L"?";
+        const std::wstring text =
+            FillTextArguments(Text(L"PRINT_OTHER_SENSOR"), {source.idBoxText, confirmed, confirmed});
         if (MessageBox(owner, text, Text(L"WARNING"), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
             return nullptr;
     }
@@ -193,7 +181,7 @@ int PrintConfirmedLabels(Wnd* owner, const _tagPrintSettingInfo& settings, const
             label.partNo = source.selection.partNo;
             label.kind = _tagTPMSPrintInfo::kPartNumber;
         } else {
-            MessageBox(owner, kPrintInfoErrorText, Text(L"ERROR"), MB_OK | MB_ICONERROR);
+            SayError(owner, Text(L"PRINT_INFO_ERROR"));
             break;
         }
         label.logoPath = programFolder + kLogoFile;

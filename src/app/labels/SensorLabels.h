@@ -16,11 +16,6 @@ class CYear;
 class Wnd;
 struct OperationResult;
 
-// Fixed texts of the program.
-inline constexpr wchar_t kIdEmptyTestText[] = L"Error:\nSensor ID is NULL. Please press [Test] get sensor ID.";
-inline constexpr wchar_t kIdEmptyCreateText[] = L"Error:\nSensor ID is NULL. Please press [Generate ID] get sensor ID.";
-inline constexpr wchar_t kPrintInfoErrorText[] = L"Error:Print info error.";
-
 // The main dialog's selection as the labels name it: selectionKind 0 a vehicle
 // (brand, model and year records), 1 a part number.
 LabelSelection MakeLabelSelection(int selectionKind, const CBrand* brand, const CModel* model, const CYear* year,

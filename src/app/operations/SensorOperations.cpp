@@ -36,7 +36,8 @@ constexpr uint8_t kHidePercent = 255;
 constexpr uint32_t kIdStep = 0x1111;
 constexpr const wchar_t* kRelearnAsks = L"O";
 constexpr const wchar_t* kNotSupportedText = L"program not support the sensor on this version!";
-constexpr const wchar_t* kCopyIdMissingText = L"Error:\nSensor ID is NULL. Please press [Test] get sensor ID.";
+// The frequency of a sensor record whose selector is neither 0 nor 1 (SensorFrequencyOf).
+constexpr int kFrequencyUnknown = 0;
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
 
@@ -55,12 +56,15 @@ StopCause OperationStopCause()
 namespace {
 
 // What a result byte of a failed run says happened, and what to do.
+// keyNoFrequency: the words without the sensor's frequency, for a sensor
+// record whose frequency is not known.
 struct ResultText {
     int code;
     const wchar_t* key;
+    const wchar_t* keyNoFrequency = nullptr;
 };
 constexpr ResultText kResultTexts[] = {
-    {static_cast<int8_t>(kProgramNoSensor), L"NO_SENSOR_PROGRAM"},
+    {static_cast<int8_t>(kProgramNoSensor), L"NO_SENSOR_PROGRAM", L"NO_SENSOR_PROGRAM_ANY_FREQUENCY"},
     {BOOT_UPDATED_V4, L"BOOT_UPDATED_PROGRAM_AGAIN"},
     {BOOT_FAILED, L"BOOT_UPDATE_FAILED"},
     {BOOT_TOO_NEW, L"SENSOR_TOO_NEW"},
@@ -75,9 +79,13 @@ constexpr ResultText kResultTexts[] = {
 
 std::wstring ResultWords(int code, int frequency)
 {
-    for (const ResultText& entry : kResultTexts)
-        if (entry.code == code)
-            return FormatOneNumber(Text(entry.key), frequency);
+    for (const ResultText& entry : kResultTexts) {
+        if (entry.code != code)
+            continue;
+        if (frequency == kFrequencyUnknown && entry.keyNoFrequency)
+            return Text(entry.keyNoFrequency);
+        return FormatOneNumber(Text(entry.key), frequency);
+    }
     return Text(L"PROGRAM_FAULT");
 }
 
@@ -191,15 +199,18 @@ void CSensorOperations::StartWorker(const OperationInputs& in, std::function<boo
     ClearOperationStopRequest();
     if (in.basePage)
         in.basePage->EnableActions(false);
-    if (in.page) {
-        in.page->EnablePrint(false);
-        // What the pane showed was an earlier sensor's: it goes before anything is asked.
+    // The last result goes, and with it what any page could print.
+    m_host.ClearLastResult();
+    m_bResultKept = false;
+    for (int pageId : {kPageTestSensor, kPageCopySensor, kPageCreateSensor})
+        if (IOperationPage* page = PageOf(pageId))
+            page->EnablePrint(false);
+    // What the pane showed was an earlier sensor's: it goes before anything is asked.
+    if (in.page)
         if (CTestSensorRightPane* pane = in.page->GetResultPane())
             pane->Clear();
-    }
     EndOutcome(in.pageId);
     m_host.LockNavigation(true);
-    m_host.ClearLastResult();
     m_pRunPage = in.page;
     m_nRunPageId = in.pageId;
     g_bBusy = 1;
@@ -215,8 +226,10 @@ void CSensorOperations::EndOfWorker(const OperationInputs& in, bool success)
     RunOnUiThread([&] {
         if (in.basePage)
             in.basePage->EnableActions(true);
+        // Print follows what there is to print: a check of a blank sensor
+        // succeeds without an identifier.
         if (in.page)
-            in.page->EnablePrint(success);
+            in.page->EnablePrint(m_bResultKept);
         m_host.LockNavigation(false);
     });
     DebugTrace("operation ended: %s\n", success ? "success" : "failure");
@@ -296,7 +309,7 @@ void CSensorOperations::OnProgramCopy()
     std::optional<uint32_t> copied = page->GetCopiedId();
     const std::wstring text = page->GetIdText();
     if (!copied && text.empty()) {
-        MessageBox(m_host.MessageOwner(), kCopyIdMissingText, Text(L"APP_TITLE"), MB_OK);
+        MessageBox(m_host.MessageOwner(), Text(L"SENSOR_ID_NULL_TEST"), Text(L"APP_TITLE"), MB_OK);
         return;
     }
     const CSensorParam* record = FindSensorParamOf(m_selection.SensorCode());
@@ -330,6 +343,9 @@ bool CSensorOperations::RefusedId(IdCheck check, const CSensorParam* record)
 
 void CSensorOperations::OnCheckSensor()
 {
+    // Without the Brelk no sensor could answer: the page says so instead.
+    if (!PortReady(kPageTestSensor))
+        return;
     OperationInputs in = CollectInputs(kPageTestSensor);
     if (!in.page)
         return;
@@ -719,7 +735,7 @@ bool CSensorOperations::ShowProgrammed(const OperationInputs& in, const Programm
             OutcomeKey(in, ReadBackFailureKey(OperationStopCause()), kStatusRed);
     }
     if (success)
-        RunOnUiThread([&] { m_host.SetLastResult(result); });
+        KeepResult(result);
     if (!recordsWritten && in.page) {
         const StatusText note = [] { return L" - " + Text(L"DAILY_RECORD_FAULT"); };
         RunOnUiThread([&] { in.page->AppendStatusText(note, kStatusRed); });
@@ -768,14 +784,26 @@ ReadEnd CSensorOperations::ReadAndShowSensor(const OperationInputs& in, const Re
     return ReadEnd::Read;
 }
 
-void CSensorOperations::KeepReading(const OperationInputs& in, const CSensorInfo& info)
+void CSensorOperations::KeepResult(const OperationResult& result)
 {
-    OutcomeKey(in, L"TEST_SUCCSSED", kStatusBlue);
+    RunOnUiThread([&] { m_host.SetLastResult(result); });
+    m_bResultKept = true;
+}
+
+void CSensorOperations::KeepReadId(const OperationInputs& in, uint32_t id)
+{
+    // The text the pane shows for it, so that the label names what the user reads.
     OperationResult result;
     result.pageId = in.pageId;
     result.hex = in.units.HexIds();
-    result.sensors.push_back({info.m_ID, FormatIdText(info.m_ID, result.hex, in.Param()), L""});
-    RunOnUiThread([&] { m_host.SetLastResult(result); });
+    result.sensors.push_back({id, FormatIdText(id, result.hex, in.Param()), L""});
+    KeepResult(result);
+}
+
+void CSensorOperations::KeepReading(const OperationInputs& in, const CSensorInfo& info)
+{
+    OutcomeKey(in, L"TEST_SUCCSSED", kStatusBlue);
+    KeepReadId(in, info.m_ID);
 }
 
 void CSensorOperations::TestFailed(const OperationInputs& in, ReadEnd end)
@@ -851,6 +879,9 @@ bool CSensorOperations::ReadSensorWorker(const OperationInputs& in)
             });
         }
         OutcomeKey(in, L"TEST_SUCCSSED", kStatusBlue);
+        // The identifier it was programmed with is what its label names.
+        if (const std::optional<uint32_t> id = CheckedSensorId(record); id && !IsBlankSensorId(*id))
+            KeepReadId(in, *id);
     } else {
         m_services.failSignal();
         if (pane)
@@ -863,22 +894,29 @@ bool CSensorOperations::ReadSensorWorker(const OperationInputs& in)
     return ok;
 }
 
-void CSensorOperations::CheckFailed(const OperationInputs& in, const DorvanSensorInfo& record)
+bool CSensorOperations::CheckStopped(const OperationInputs& in)
 {
     switch (OperationStopCause()) {
-    case StopCause::Unplugged: OutcomeKey(in, L"TEST_UNPLUGGED", kStatusRed); return;
-    case StopCause::UserStopped: OutcomeKey(in, L"CHECK_STOPPED", kStatusRed); return;
+    case StopCause::Unplugged: OutcomeKey(in, L"TEST_UNPLUGGED", kStatusRed); return true;
+    case StopCause::UserStopped: OutcomeKey(in, L"CHECK_STOPPED", kStatusRed); return true;
     case StopCause::None: break;
     }
+    return false;
+}
+
+void CSensorOperations::CheckFailed(const OperationInputs& in, const DorvanSensorInfo& record)
+{
+    if (CheckStopped(in))
+        return;
     if (record.m_nResultCode == TS_ERR_MANY_SENSORS) {
         OutcomeKey(in, L"SEVERAL_SENSORS", kStatusRed);
         return;
     }
     // The check reads sensors that run the V4 boot; one that has not taken
     // it yet answers only the search of its own frame.
-    if (m_services.findSensorBeforeBoot && m_services.findSensorBeforeBoot(in.freqSelector)) {
-        OutcomeKey(in, L"SENSOR_NEEDS_BOOT", kStatusRed);
+    const bool beforeBoot = m_services.findSensorBeforeBoot && m_services.findSensorBeforeBoot(in.freqSelector);
+    // That search ends at a Stop or an unplug as well, and finds nobody then.
+    if (CheckStopped(in))
         return;
-    }
-    OutcomeKey(in, L"CHECK_FAULT", kStatusRed);
+    OutcomeKey(in, beforeBoot ? L"SENSOR_NEEDS_BOOT" : L"CHECK_FAULT", kStatusRed);
 }

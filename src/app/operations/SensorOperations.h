@@ -216,11 +216,17 @@ private:
     void TestFailed(const OperationInputs& in, ReadEnd end);
     // The outcome of a check that read nothing, by its cause.
     void CheckFailed(const OperationInputs& in, const DorvanSensorInfo& record);
+    // A Stop or an unplug ended the check: said, true.
+    bool CheckStopped(const OperationInputs& in);
     // The outcome of a programming run whose attempt succeeded: daily
     // records, then the list or the read-back of a single sensor.
     bool ShowProgrammed(const OperationInputs& in, const ProgrammedList& list);
     // A test that read a sensor: the status, and the reading as the last result.
     void KeepReading(const OperationInputs& in, const CSensorInfo& info);
+    // The identifier a test or a check read, as the last result.
+    void KeepReadId(const OperationInputs& in, uint32_t id);
+    // The last result, for a label; the running operation's page may print it.
+    void KeepResult(const OperationResult& result);
     void EndOfWorker(const OperationInputs& in, bool success);
     IOperationPage* PageOf(int pageId, CBasePage** basePage = nullptr) const;
     // The port opens, or the page says it cannot (its pane emptied).
@@ -238,6 +244,8 @@ private:
     // The running programming has begun to write the sensor (its boot or
     // its image): stopped now, the sensor must be programmed again.
     std::atomic<bool> m_bSensorTouched{false};
+    // The running operation left a result to print.
+    std::atomic<bool> m_bResultKept{false};
     ProgressRelay m_programSink{[this](uint8_t percent) { OnProgramProgress(percent); }};
     ProgressRelay m_firmwareSink{[this](uint8_t percent) { OnFirmwareProgress(percent); }};
     // The page of the running operation, where its progress goes.

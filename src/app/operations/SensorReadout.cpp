@@ -106,14 +106,21 @@ std::wstring PsnTextToWide(const std::string& bytes)
     return Utf8ToWide(text);
 }
 
+std::optional<uint32_t> CheckedSensorId(const DorvanSensorInfo& info)
+{
+    if (info.m_Programmed.GetSize() <= kIdRecordMin)
+        return std::nullopt;
+    return ReadBe32At(info.m_Programmed, kIdAt).value_or(0);
+}
+
 _SensorInfo SensorInfoTexts(const DorvanSensorInfo& info, const DisplayUnits& units, const CSensorParam* record,
                             int currentYear)
 {
     _SensorInfo out;
     const CBinary& programmed = info.m_Programmed;
     uint16_t firstWord = 0;
-    if (programmed.GetSize() > kIdRecordMin) {
-        out.texts[_SensorInfo::Id] = FormatIdText(ReadBe32At(programmed, kIdAt).value_or(0), units.HexIds(), record);
+    if (const std::optional<uint32_t> id = CheckedSensorId(info)) {
+        out.texts[_SensorInfo::Id] = FormatIdText(*id, units.HexIds(), record);
         firstWord = ReadBe16At(programmed, 0).value_or(0);
     }
     uint16_t temperatureWord = 0, dateWord = 0, batteryWord = 0;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CIni;
@@ -61,6 +62,10 @@ std::wstring BatteryText(int batteryFlag);
 // The sensor's identity bytes as text: up to the first NUL, without the
 // blank flash (FF) that pads it.
 std::wstring PsnTextToWide(const std::string& bytes);
+
+// The identifier an information check read from the programmed block: the
+// one the record's first text shows; nothing when the block is too short to hold one.
+std::optional<uint32_t> CheckedSensorId(const DorvanSensorInfo& info);
 
 // The nine texts of an information check record. record is the sensor's
 // parameter record (for the identifier's digits), currentYear the year the

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int kSetupPage = 8;
+constexpr wchar_t kIdEmptyTest[] = L"Error:\nSensor ID is NULL. Please press [Test] get sensor ID.";
+constexpr wchar_t kIdEmptyCreate[] = L"Error:\nSensor ID is NULL. Please press [Generate ID] get sensor ID.";
 
 const std::wstring kFolder = Utf8ToWide(BRELK_SAMPLE_BIN);
 
@@ -128,9 +130,9 @@ TEST_F(SensorLabelsTest, ALabelNamesOnlyASensorTheBrelkConfirmed)
     const Case cases[] = {
         {"running", busy, L"A sensor operation is running. Please print its label when it has ended."},
         {"not an operation page", settingsPage, L""},
-        {"empty ID on the create page", emptyCreate, kIdEmptyCreateText},
-        {"empty ID on the copy page", emptyCopy, kIdEmptyTestText},
-        {"empty ID on the test page", emptyTest, kIdEmptyTestText},
+        {"empty ID on the create page", emptyCreate, kIdEmptyCreate},
+        {"empty ID on the copy page", emptyCopy, kIdEmptyTest},
+        {"empty ID on the test page", emptyTest, kIdEmptyTest},
         {"no result", noResult, L"Error:\nNo sensor was programmed yet. Please press [Program] first."},
         {"a result without identifiers", noIds, L"Error:\nNo sensor was programmed yet. Please press [Program] first."},
         {"the result of another page", otherPage,
@@ -146,6 +148,69 @@ TEST_F(SensorLabelsTest, ALabelNamesOnlyASensorTheBrelkConfirmed)
         }
         ASSERT_EQ(asked.size(), 1u) << c.what;
         EXPECT_EQ(asked[0].text, c.message) << c.what;
+    }
+    EXPECT_TRUE(printers.Printed().empty());
+}
+
+// On German pages every refusal and every failure of a print reads in German.
+TEST_F(SensorLabelsTest, OnGermanPagesThePrintSaysInGermanWhyNoLabelCame)
+{
+    ASSERT_EQ(GetLanguageManager().LoadLanguage(L"DE"), 0);
+    LabelSource busy = Programmed();
+    busy.operationRunning = true;
+    LabelSource emptyCreate = Programmed(L"");
+    LabelSource emptyTest = Programmed(L"");
+    emptyTest.pageType = kPageTypeTest;
+    LabelSource noRead = Programmed();
+    noRead.pageType = kPageTypeTest;
+    LabelSource noCopy = Programmed();
+    noCopy.pageType = kPageTypeCopy;
+    LabelSource noProgram = Programmed();
+    noProgram.lastResult.reset();
+    LabelSource noSelection = Programmed();
+    noSelection.selection = LabelSelection{};
+    const struct {
+        const char* what;
+        LabelSource source;
+        std::wstring printer;
+        std::wstring text;
+        std::wstring caption;
+    } cases[] = {
+        {"running", busy, L"Label", L"Ein Sensorvorgang l\u00E4uft. Bitte das Etikett drucken, wenn er beendet ist.",
+         L"Warnung"},
+        {"empty ID on the create page", emptyCreate, L"Label",
+         L"Fehler:\nKeine Sensor-ID vorhanden. Bitte [ID erzeugen] dr\u00FCcken, um eine Sensor-ID zu erhalten.",
+         L"Fehler"},
+        {"empty ID on the test page", emptyTest, L"Label",
+         L"Fehler:\nKeine Sensor-ID vorhanden. Bitte [Pr\u00FCfen] dr\u00FCcken, um die Sensor-ID zu lesen.",
+         L"Fehler"},
+        {"nothing read on the test page", noRead, L"Label",
+         L"Fehler:\nEs wurde noch kein Sensor gelesen. Bitte [Pr\u00FCfen] dr\u00FCcken, um die Sensor-ID zu lesen.",
+         L"Fehler"},
+        {"nothing read or programmed on the copy page", noCopy, L"Label",
+         L"Fehler:\nEs wurde noch kein Sensor gelesen oder programmiert. Bitte zuerst [Pr\u00FCfen] oder "
+         L"[Programmieren] dr\u00FCcken.",
+         L"Fehler"},
+        {"nothing programmed on the create page", noProgram, L"Label",
+         L"Fehler:\nEs wurde noch kein Sensor programmiert. Bitte zuerst [Programmieren] dr\u00FCcken.", L"Fehler"},
+        {"no vehicle and no part number", noSelection, L"Label",
+         L"Fehler: Die Angaben des Etiketts sind unvollst\u00E4ndig.", L"Fehler"},
+        {"a printer that has gone", Programmed(), L"Gone",
+         L"Der Drucker \u201EGone\u201C ist nicht installiert. Bitte unter Einstellungen einen Drucker w\u00E4hlen.",
+         L"Fehler"},
+        {"the ID box shows another sensor", Programmed(L"00ABCDE0"), L"Label",
+         L"Das ID-Feld zeigt 00ABCDE0, der zuletzt vom Brelk best\u00E4tigte Sensor ist aber 00ABCDEF.\n"
+         L"Das Etikett von 00ABCDEF drucken?",
+         L"Warnung"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedMessageBoxes answers({IDCANCEL});
+        EXPECT_EQ(Print(c.source, Settings(c.printer)), 0);
+        const auto asked = answers.AskedBoxes();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, c.text);
+        EXPECT_EQ(asked[0].caption, c.caption);
     }
     EXPECT_TRUE(printers.Printed().empty());
 }
@@ -205,7 +270,7 @@ TEST_F(SensorLabelsTest, ThePartNumberOrTheVehicleMustBeSelected)
     LabelSource none = Programmed();
     none.selection = LabelSelection{};
     EXPECT_EQ(Print(none), 0);
-    EXPECT_EQ(Texts(), std::vector<std::wstring>{kPrintInfoErrorText});
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Error:Print info error."});
     EXPECT_EQ(printers.Printed().size(), 1u);
 }
 

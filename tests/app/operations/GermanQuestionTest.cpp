@@ -5,6 +5,7 @@
 
 #include "Language.h"
 #include "MessageBoxWatcher.h"
+#include "PageCopySensor.h"
 #include "PageCreateSensor.h"
 
 namespace {
@@ -29,6 +30,14 @@ public:
         std::filesystem::create_directories(folder);
         return folder;
     }
+    // A click on the page's button, as a user makes it.
+    static void ClickButton(CSensorPageBase& page, int id)
+    {
+        CCustButton* button = page.GetButton(id);
+        ASSERT_NE(button, nullptr) << id;
+        const CRect r = button->GetClientRect();
+        MouseClick(*button, CPoint(r.Width() / 2, r.Height() / 2));
+    }
 };
 
 TEST_F(GermanQuestionTest, TheSeveralSensorsQuestionHasJaAndNeinAndNeinProgramsNothing)
@@ -51,10 +60,7 @@ TEST_F(GermanQuestionTest, TheSeveralSensorsQuestionHasJaAndNeinAndNeinProgramsN
     // The real box, answered by its "Nein" as a user reads it.
     SetMessageBoxService(nullptr);
     MessageBoxWatcher watcher(L"Nein", GrabFolder(), "question-german");
-    CCustButton* programButton = page->GetButton(kCmdProgramCreate);
-    ASSERT_NE(programButton, nullptr);
-    const CRect r = programButton->GetClientRect();
-    MouseClick(*programButton, CPoint(r.Width() / 2, r.Height() / 2));
+    ClickButton(*page, kCmdProgramCreate);
     ASSERT_TRUE(WaitForOperation(120000));
 
     const auto seen = watcher.SeenBoxes();
@@ -66,6 +72,30 @@ TEST_F(GermanQuestionTest, TheSeveralSensorsQuestionHasJaAndNeinAndNeinProgramsN
     // No: neither sensor was written.
     EXPECT_NE(sensor->ConfiguredId(), 0x10000000u);
     EXPECT_NE(second->ConfiguredId(), 0x10000000u);
+}
+
+// Program on the copy page before a test read the sensor to copy: the box
+// says what to press, in German.
+TEST_F(GermanQuestionTest, TheCopyPageAsksInGermanForTheSensorToCopy)
+{
+    Open();
+    dlg->OnLanguageChanged(L"DE");
+    ASSERT_EQ(GetLanguageManager().GetCurrentCode(), L"DE");
+    Navigate(kPageCopySensor);
+    CPageCopySensor* page = PageAs<CPageCopySensor>(kPageCopySensor);
+    ASSERT_NE(page, nullptr);
+    SetMessageBoxService(nullptr);
+    MessageBoxWatcher watcher(L"OK", GrabFolder(), "copy-id-missing-german");
+    ClickButton(*page, kCmdProgramCopy);
+    ASSERT_TRUE(PumpUntil([&] { return !watcher.SeenBoxes().empty(); }, 10000));
+
+    const auto seen = watcher.SeenBoxes();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text,
+              L"Fehler:\nKeine Sensor-ID vorhanden. Bitte [Pr\u00FCfen] dr\u00FCcken, um die Sensor-ID zu lesen.");
+    EXPECT_EQ(seen[0].caption, L"Brelk RDKS-Werkzeug");
+    EXPECT_FALSE(seen[0].grabPath.empty());
+    EXPECT_EQ(g_bBusy, 0); // nothing started
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "TsF7V4Program.h"
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
 #include <list>
 
@@ -276,6 +277,41 @@ TEST_F(ProgrammingFlowTest, EveryResultByteHasItsStatusText)
         dlg->DestroyWindow();
         dlg.reset();
     }
+}
+
+// Nobody answered: the user is sent for a sensor of the vehicle's frequency
+// when its sensor record says which, never for one of "0 MHz".
+TEST_F(ProgrammingFlowTest, NoSensorAnsweredNamesTheFrequencyOnlyWhenTheRecordKnowsIt)
+{
+    const struct {
+        const wchar_t* code;
+        const wchar_t* selector; // the record's frequency field
+        int mhz;                 // 0: none named
+    } cases[] = {
+        {L"3F0", L"0", 433}, {L"3F1", L"1", 315}, {L"3F2", L"2", 0},
+        {L"3F3", L"", 0},    {L"3F4", L"-1", 0},  {L"3F5", L"433", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.selector));
+        std::array<std::wstring, 12> fields;
+        fields[0] = c.code;
+        fields[3] = c.selector;
+        fields[7] = L"4";
+        GetVehicleDatabase()->AddSensorParam(fields);
+        OpenCreate(L"4038AAA0", c.code);
+        Run(kPageCreateSensor, kCmdProgramCreate);
+        const std::wstring status = Create()->LastStatus();
+        if (c.mhz != 0) {
+            EXPECT_EQ(status, Failure(L"NO_SENSOR_PROGRAM", -2, c.mhz));
+        } else {
+            EXPECT_EQ(status, Failure(L"NO_SENSOR_PROGRAM_ANY_FREQUENCY", -2));
+            EXPECT_EQ(status.find(L"MHz"), std::wstring::npos) << WideToUtf8(status);
+        }
+        dlg->DestroyWindow();
+        dlg.reset();
+    }
+    // The records added go with the database.
+    DeleteVehicleDatabase();
 }
 
 TEST_F(ProgrammingFlowTest, AChipOf86KindStopsTheF6FamiliesWithoutTouchingTheSensor)
