@@ -70,3 +70,7 @@ private:
 
 // The single language manager, created on the first call.
 CLanguage& GetLanguageManager();
+
+// A text with each "%s" in turn replaced by the next value; values left over
+// are appended after a space, so a translation without the mark still shows them.
+std::wstring FillText(std::wstring text, const std::vector<std::wstring>& values);

@@ -463,17 +463,18 @@ uint32_t ZipReaderOpen(ZipReader& reader, const std::string& path, const std::st
     return kZipOk;
 }
 
-uint64_t ZipReaderSetLimits(ZipReader& reader, const ZipUnpackLimits& limits)
+ZipUnpackRoom ZipReaderSetLimits(ZipReader& reader, const ZipUnpackLimits& limits)
 {
-    uint64_t budget = limits.maxBytes;
+    uint64_t bound = limits.maxBytes;
     if (limits.maxRatio != 0 && reader.archiveBytes <= UINT64_MAX / limits.maxRatio)
-        budget = std::min(budget, std::max(limits.ratioFloor, reader.archiveBytes * limits.maxRatio));
+        bound = std::min(bound, std::max(limits.ratioFloor, reader.archiveBytes * limits.maxRatio));
     uint64_t free = 0;
     const bool known = limits.freeSpace ? limits.freeSpace(reader.root, free) : FreeDiskSpace(reader.root, free);
-    if (known)
-        budget = std::min(budget, free);
-    reader.unpackBudget = budget;
-    return budget - std::min(budget, reader.unpackedBytes);
+    ZipUnpackRoom room;
+    room.sizeLeft = bound - std::min(bound, reader.unpackedBytes);
+    room.diskFree = known ? free : UINT64_MAX;
+    reader.unpackBudget = known ? std::min(bound, free) : bound;
+    return room;
 }
 
 uint32_t ZipReaderGetEntry(ZipReader& reader, ZipEntryInfo& out, int index)

@@ -26,6 +26,15 @@ struct ZipUnpackLimits {
     FreeSpaceQuery freeSpace; // FreeDiskSpace unless set
 };
 
+// What is left for the entries of one archive: the bytes its bounds leave
+// them, and the free space of the root's disk (UINT64_MAX when it cannot be
+// told). Both are weighed before anything is written: a package over its
+// bounds is no update, one over the free space is one the disk cannot take.
+struct ZipUnpackRoom {
+    uint64_t sizeLeft = 0;
+    uint64_t diskFree = UINT64_MAX;
+};
+
 struct ZipArchiveFileCloser {
     void operator()(void* archive) const;
 };
@@ -68,8 +77,8 @@ constexpr size_t kZipMaxNameBytes = PATH_MAX - 1;
 // empty root, kZipErrOpen when the archive cannot be opened.
 uint32_t ZipReaderOpen(ZipReader& reader, const std::string& path, const std::string& root);
 // Sets the bounds of what the archive may unpack to (ZipUnpackLimits{} from
-// the open on); the bytes it leaves for all entries together.
-uint64_t ZipReaderSetLimits(ZipReader& reader, const ZipUnpackLimits& limits);
+// the open on); the room they leave for all entries together.
+ZipUnpackRoom ZipReaderSetLimits(ZipReader& reader, const ZipUnpackLimits& limits);
 // Index -1: the entry count in out.index, all else cleared. Else describes
 // the entry; kZipErrRefused for a stored name over kZipMaxNameBytes.
 uint32_t ZipReaderGetEntry(ZipReader& reader, ZipEntryInfo& out, int index);

@@ -4,26 +4,16 @@
 #include "Language.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
-// The text with each "%s" in turn replaced by the next name; names left
-// over are appended, so a translation without the mark still names the file.
-std::wstring WithNames(std::wstring text, std::initializer_list<std::string> names)
+std::wstring WithNames(const std::wstring& text, std::initializer_list<std::string> names)
 {
-    size_t at = 0;
-    for (const std::string& name : names) {
-        const std::wstring wide = Utf8ToWide(name);
-        at = text.find(L"%s", at);
-        if (at == std::wstring::npos) {
-            text += L" " + wide;
-            at = text.size();
-            continue;
-        }
-        text.replace(at, 2, wide);
-        at += wide.size();
-    }
-    return text;
+    std::vector<std::wstring> values;
+    for (const std::string& name : names)
+        values.push_back(Utf8ToWide(name));
+    return FillText(text, values);
 }
 
 } // namespace
