@@ -145,3 +145,19 @@ CLanguage& GetLanguageManager()
     static CLanguage instance;
     return instance;
 }
+
+std::wstring FillText(std::wstring text, const std::vector<std::wstring>& values)
+{
+    size_t at = 0;
+    for (const std::wstring& value : values) {
+        at = text.find(L"%s", at);
+        if (at == std::wstring::npos) {
+            text += L" " + value;
+            at = text.size();
+            continue;
+        }
+        text.replace(at, 2, value);
+        at += value.size();
+    }
+    return text;
+}

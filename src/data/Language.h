@@ -70,3 +70,10 @@ private:
 
 // The single language manager, created on the first call.
 CLanguage& GetLanguageManager();
+
+// A text with each "%s" in turn replaced by the next value; values left over
+// are appended after a space, so a translation without the mark still shows
+// them; "%s" beyond the values stays as it is. Texts that name things are
+// filled here rather than handed to printf: a translation is outside input,
+// and a "%d" or one "%s" too many in it must not read a value never passed.
+std::wstring FillText(std::wstring text, const std::vector<std::wstring>& values);

@@ -8,6 +8,7 @@
 #include "WinDefs.h"
 
 #include <string>
+#include <vector>
 
 class IUpgradePage {
 public:
@@ -16,8 +17,10 @@ public:
     // shows "Completed" for a moment on the calling thread, never blocking
     // the UI thread.
     virtual void OnUpgradeProgress(int stage, int percent) = 0;
-    // Shows the status text of the language key and remembers the key.
-    virtual void SetUpgradeButtonText(const std::wstring& key) = 0;
+    // Shows the status text of the language key, each "%s" in it replaced by
+    // the next of the values, and remembers both.
+    virtual void SetUpgradeButtonText(const std::wstring& key, const std::vector<std::wstring>& values) = 0;
+    void SetUpgradeButtonText(const std::wstring& key) { SetUpgradeButtonText(key, {}); }
     // The status text's colour: blue (0xFF0000) for progress and success,
     // red (0x0000FF) for a failure.
     virtual void SetUpgradeStatusColor(COLORREF color) = 0;

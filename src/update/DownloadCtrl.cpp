@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DebugTrace.h"
+#include "DownloadOrigin.h"
 #include "PercentEncoding.h"
 
 #include <curl/curl.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <strings.h>
 #include <sys/stat.h>
@@ -25,6 +27,7 @@ constexpr const char* kAgent = "My Session";
 constexpr const char* kOpenFailedText = "Open file failed, please comfirm the file is not in use!";
 constexpr const char* kTooLargeText = "The file is larger than this program takes";
 constexpr const char* kNoRoomText = "The file is larger than the free space of this disk";
+constexpr const char* kBlockedText = "This path is in the way of the download and cannot be cleared: ";
 constexpr size_t kChunk = 1024;
 constexpr size_t kMaxErrorText = 64;
 constexpr int kPollMs = 50;
@@ -42,10 +45,65 @@ void GlobalInit()
 bool FileSize(const std::string& path, uint64_t& size)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     size = static_cast<uint64_t>(st.st_size);
     return true;
+}
+
+// A file the job may go on writing: a plain file (no link) whose mode lets
+// its owner write and that we may write. The mode counts even where our
+// rights would pass over it, as root's do.
+bool IsWritableFile(const std::string& path, const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) && ::access(path.c_str(), W_OK) == 0;
+}
+
+// Removes whatever stands at `path` (a folder with all it holds, a link
+// itself, never what it points to) unless keepWritable and it is a file the
+// job may go on writing. False when something is still in the way.
+bool ClearWay(const std::string& path, bool keepWritable)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (keepWritable && IsWritableFile(path, st))
+        return true;
+    std::error_code ec;
+    if (S_ISDIR(st.st_mode))
+        std::filesystem::remove_all(path, ec);
+    else
+        ::unlink(path.c_str());
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// A partial that cannot be resumed goes with its record.
+void DropPartial(const std::string& tmpPath, const std::string& originPath)
+{
+    ::unlink(tmpPath.c_str());
+    ::unlink(originPath.c_str());
+}
+
+// The bytes of the partial that this download may resume: its record names
+// the same address and offer, and it holds no more than the length recorded.
+// Any other partial goes, with its record.
+uint64_t ResumableBytes(const std::string& tmpPath, const std::string& originPath, const std::string& url,
+                        const std::string& offer, DownloadOrigin& recorded)
+{
+    uint64_t size = 0;
+    if (FileSize(tmpPath, size) && size > 0 && DownloadOrigin::Read(originPath, recorded) && recorded.url == url &&
+        recorded.offer == offer && size <= recorded.length)
+        return size;
+    DropPartial(tmpPath, originPath);
+    recorded = DownloadOrigin{};
+    return 0;
+}
+
+std::string TrimRight(std::string text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    return text;
 }
 
 // Strict decimal number of a header value; false for anything else.
@@ -158,9 +216,18 @@ public:
         NoRoom,       // more than the disk can hold: nothing written
     };
 
-    DownloadTransfer(CDownloadCtrl* job, const std::string& url, const std::string& tmpPath,
+    // Where the transfer writes and what it was started for.
+    struct Files {
+        const std::string& tmpPath;
+        const std::string& originPath;
+        const std::string& offer;
+        // What the partial kept from an earlier run was fetched for.
+        const DownloadOrigin& recorded;
+    };
+
+    DownloadTransfer(CDownloadCtrl* job, const std::string& url, const Files& files,
                      const CDownloadCtrl::Limits& limits, const FreeSpaceQuery& freeSpace)
-        : m_job(job), m_url(url), m_tmpPath(tmpPath), m_limits(limits), m_freeSpace(freeSpace)
+        : m_job(job), m_url(url), m_tmpPath(files.tmpPath), m_files(files), m_limits(limits), m_freeSpace(freeSpace)
     {
     }
 
@@ -178,8 +245,11 @@ private:
     bool StartBody(uint64_t kept);
     void SetOptions(CURL* c, const std::string& requestUrl, char* errbuf, const std::string& range);
     bool Perform(CURLM* multi);
-    // Outcome::Transferred when a file of `total` bytes fits, else why not.
-    Outcome Fits(uint64_t total, uint64_t kept) const;
+    // Outcome::Transferred when a file of `total` bytes fits, else why not
+    // (with the bytes needed and free).
+    Outcome Fits(uint64_t total, uint64_t kept);
+    // The server's validator of the answer: a strong ETag, else Last-Modified.
+    std::string Validator() const;
     // The limits on time and rate; false when the transfer is to stop.
     bool WithinTime(uint32_t start, uint32_t now);
     bool OpenTmp(uint64_t keep);
@@ -189,6 +259,7 @@ private:
     CDownloadCtrl* m_job;
     const std::string& m_url;
     const std::string& m_tmpPath;
+    const Files& m_files;
     const CDownloadCtrl::Limits& m_limits;
     const FreeSpaceQuery& m_freeSpace;
 
@@ -206,6 +277,8 @@ private:
     uint64_t m_length = 0;
     std::string m_contentRange;
     bool m_hasLocation = false;
+    std::string m_etag;
+    std::string m_lastModified;
 
     bool m_decided = false;
     bool m_inBody = false;
@@ -214,6 +287,11 @@ private:
     uint64_t m_total = 0;
     uint64_t m_skip = 0;
     uint64_t m_written = 0;
+    // A refusal's figures: the bytes still to come, the bytes free; and why a write failed.
+    uint64_t m_needed = 0;
+    uint64_t m_available = 0;
+    int m_writeError = 0;
+    std::unique_ptr<curl_slist, CurlSlistDeleter> m_headers;
 };
 
 size_t DownloadTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
@@ -233,6 +311,8 @@ size_t DownloadTransfer::OnHeader(char* data, size_t size, size_t count, void* s
         t->m_length = 0;
         t->m_contentRange.clear();
         t->m_hasLocation = false;
+        t->m_etag.clear();
+        t->m_lastModified.clear();
         return n;
     }
     if (line.empty()) {
@@ -262,13 +342,25 @@ size_t DownloadTransfer::OnHeader(char* data, size_t size, size_t count, void* s
         t->m_contentRange = value;
     } else if (strcasecmp(name.c_str(), "Location") == 0) {
         t->m_hasLocation = !value.empty();
+    } else if (strcasecmp(name.c_str(), "ETag") == 0) {
+        t->m_etag = TrimRight(value);
+    } else if (strcasecmp(name.c_str(), "Last-Modified") == 0) {
+        t->m_lastModified = TrimRight(value);
     }
     return n;
 }
 
+std::string DownloadTransfer::Validator() const
+{
+    // A weak tag may not stand in If-Range.
+    if (!m_etag.empty() && m_etag.rfind("W/", 0) != 0)
+        return m_etag;
+    return m_lastModified;
+}
+
 bool DownloadTransfer::OpenTmp(uint64_t keep)
 {
-    m_tmp.Reset(::open(m_tmpPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    m_tmp.Reset(::open(m_tmpPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (m_tmp.Get() < 0)
         return false;
     struct stat st;
@@ -282,13 +374,15 @@ bool DownloadTransfer::OpenTmp(uint64_t keep)
 
 // A file of `total` bytes of which `kept` are in the ".tmp" already: within
 // our length, and the rest within the free space of the ".tmp"'s disk.
-DownloadTransfer::Outcome DownloadTransfer::Fits(uint64_t total, uint64_t kept) const
+DownloadTransfer::Outcome DownloadTransfer::Fits(uint64_t total, uint64_t kept)
 {
     if (total > m_limits.maxBytes)
         return Outcome::TooLarge;
     uint64_t free = 0;
     const bool known = m_freeSpace ? m_freeSpace(m_tmpPath, free) : FreeDiskSpace(m_tmpPath, free);
-    return !known || total - std::min(total, kept) <= free ? Outcome::Transferred : Outcome::NoRoom;
+    m_needed = total - std::min(total, kept);
+    m_available = free;
+    return !known || m_needed <= free ? Outcome::Transferred : Outcome::NoRoom;
 }
 
 bool DownloadTransfer::WithinTime(uint32_t start, uint32_t now)
@@ -315,7 +409,8 @@ bool DownloadTransfer::Decide()
         return DecidePartial();
     if (m_status == 416 && m_askedRange) {
         uint64_t first, last, total;
-        if (ParseContentRange(m_contentRange, first, last, total) && first == UINT64_MAX && total == m_existing) {
+        if (ParseContentRange(m_contentRange, first, last, total) && first == UINT64_MAX && total == m_existing &&
+            m_files.recorded.Matches(total, Validator(), true)) {
             m_total = total;
             m_written = total;
             m_outcome = Outcome::AlreadyWhole;
@@ -340,16 +435,14 @@ bool DownloadTransfer::DecideWhole()
         m_outcome = Outcome::EmptyFile;
         return false;
     }
-    // What the ".tmp" holds is skipped, unless the ".tmp" is longer than the
-    // file: that is another file's, and it goes (with the room it takes)
-    // before the file is weighed against the disk.
-    uint64_t have = 0;
-    if (!FileSize(m_tmpPath, have))
-        have = 0;
-    if (have > m_total) {
-        ::unlink(m_tmpPath.c_str());
-        have = 0;
-    }
+    // What the ".tmp" holds is skipped when this is the file it was fetched
+    // for (a server that ignores the range sends it whole). Any other file
+    // starts afresh: the ".tmp" goes (with the room it takes) before the file
+    // is weighed against the disk.
+    const bool same = m_existing > 0 && m_files.recorded.Matches(m_total, Validator(), false);
+    if (m_existing > 0 && !same)
+        DropPartial(m_tmpPath, m_files.originPath);
+    const uint64_t have = same ? m_existing : 0;
     if (!StartBody(have))
         return false;
     m_skip = have;
@@ -363,7 +456,8 @@ bool DownloadTransfer::DecidePartial()
     uint64_t first, last, total;
     const bool fits = ParseContentRange(m_contentRange, first, last, total) && first != UINT64_MAX &&
                       first == m_existing && last + 1 == total && total > m_existing &&
-                      (!m_haveLength || m_length == total - first);
+                      (!m_haveLength || m_length == total - first) &&
+                      m_files.recorded.Matches(total, Validator(), true);
     if (!fits) {
         m_outcome = m_askedRange ? Outcome::StartAgain : Outcome::OtherStatus;
         return false;
@@ -382,10 +476,16 @@ bool DownloadTransfer::StartBody(uint64_t kept)
         m_outcome = fits;
         return false;
     }
+    if (kept == 0)
+        ::unlink(m_files.originPath.c_str());
     if (!OpenTmp(kept)) {
         m_outcome = Outcome::OpenFailed;
         return false;
     }
+    // A file started afresh is recorded before its first byte, so the next
+    // run knows what the ".tmp" holds. Without the record it is fetched anew.
+    if (kept == 0 && !DownloadOrigin{m_url, m_files.offer, m_total, Validator()}.Write(m_files.originPath))
+        DebugTrace("download: %s cannot be written\n", m_files.originPath.c_str());
     m_written = kept;
     m_outcome = Outcome::Transferred;
     Report(m_written);
@@ -429,6 +529,7 @@ size_t DownloadTransfer::Body(const char* data, size_t size)
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
+                m_writeError = w < 0 ? errno : ENOSPC;
                 m_outcome = Outcome::WriteFailed;
                 return 0;
             }
@@ -465,8 +566,15 @@ void DownloadTransfer::SetOptions(CURL* c, const std::string& requestUrl, char* 
     curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &DownloadTransfer::OnBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
-    if (m_askedRange)
+    if (m_askedRange) {
         curl_easy_setopt(c, CURLOPT_RANGE, range.c_str());
+        // The rest only of the file recorded; the whole file if it changed.
+        if (!m_files.recorded.validator.empty()) {
+            const std::string ifRange = "If-Range: " + m_files.recorded.validator;
+            m_headers.reset(curl_slist_append(nullptr, ifRange.c_str()));
+            curl_easy_setopt(c, CURLOPT_HTTPHEADER, m_headers.get());
+        }
+    }
 }
 
 // Runs the transfer to its end; true when cancel, the receive time-out or
@@ -535,29 +643,49 @@ int DownloadTransfer::Conclude(Outcome outcome, const std::string& error, const 
     switch (outcome) {
     case Outcome::NoAnswer: m_job->ShowMessage(error.substr(0, kMaxErrorText), quiet); break;
     case Outcome::BadHeaders: break;
-    case Outcome::OpenFailed: m_job->ShowMessage(kOpenFailedText, quiet); break;
+    case Outcome::OpenFailed:
+        // A local fault, never the network's: the user learns which path.
+        m_job->ShowMessage(kOpenFailedText, quiet);
+        m_job->Refused(m_url, DownloadRefused{DownloadRefusal::Blocked, 0, 0, m_tmpPath});
+        break;
     case Outcome::OtherStatus:
     case Outcome::StartAgain: result = 1; break;
-    case Outcome::WriteFailed: break;
+    case Outcome::WriteFailed:
+        // What came stays to be resumed. A full disk is said as such.
+        if (m_writeError == ENOSPC || m_writeError == EDQUOT) {
+            Fits(m_total, m_written);
+            m_job->ShowMessage(kNoRoomText, quiet);
+            m_job->Refused(m_url, DownloadRefused{DownloadRefusal::NoRoom, m_needed, m_available, {}});
+        } else {
+            m_job->ShowMessage(kOpenFailedText, quiet);
+            m_job->Refused(m_url, DownloadRefused{DownloadRefusal::Blocked, 0, 0, m_tmpPath});
+        }
+        break;
     case Outcome::TooLarge:
         // Refused before a byte was written. What the ".tmp" holds of a file
         // we never take would only be refused again: it goes.
-        ::unlink(m_tmpPath.c_str());
+        DropPartial(m_tmpPath, m_files.originPath);
         m_job->ShowMessage(kTooLargeText, quiet);
-        m_job->Refused(m_url, DownloadRefusal::TooLarge);
+        m_job->Refused(m_url, DownloadRefused{DownloadRefusal::TooLarge, 0, 0, {}});
         result = 1;
         break;
     case Outcome::NoRoom:
         // What the ".tmp" holds is already on the disk: it stays, to be
         // resumed once there is room for the rest.
         m_job->ShowMessage(kNoRoomText, quiet);
-        m_job->Refused(m_url, DownloadRefusal::NoRoom);
+        m_job->Refused(m_url, DownloadRefused{DownloadRefusal::NoRoom, m_needed, m_available, {}});
         result = 1;
         break;
     case Outcome::AlreadyWhole: m_job->Report(m_url, 100); [[fallthrough]];
     case Outcome::Transferred:
-        if (m_written == m_total && std::rename(m_tmpPath.c_str(), localPath.c_str()) != 0)
-            DebugTrace("download: rename to %s failed (%d)\n", localPath.c_str(), errno);
+        if (m_written == m_total) {
+            if (std::rename(m_tmpPath.c_str(), localPath.c_str()) == 0) {
+                ::unlink(m_files.originPath.c_str());
+            } else {
+                DebugTrace("download: rename to %s failed (%d)\n", localPath.c_str(), errno);
+                m_job->Refused(m_url, DownloadRefused{DownloadRefusal::Blocked, 0, 0, localPath});
+            }
+        }
         m_job->Report(m_url, kDownloadEnded);
         result = 1;
         break;
@@ -629,6 +757,12 @@ void CDownloadCtrl::SetFreeSpaceQuery(FreeSpaceQuery query)
     m_freeSpace = std::move(query);
 }
 
+void CDownloadCtrl::SetOffer(const std::string& offer)
+{
+    std::lock_guard lock(m_messageMutex);
+    m_offer = offer;
+}
+
 void CDownloadCtrl::SetMessageBox(std::function<void(const std::string&)> show)
 {
     std::lock_guard lock(m_messageMutex);
@@ -674,10 +808,10 @@ void CDownloadCtrl::Report(const std::string& url, unsigned int percent)
         n->OnDownloadProgress(url, percent);
 }
 
-void CDownloadCtrl::Refused(const std::string& url, DownloadRefusal reason)
+void CDownloadCtrl::Refused(const std::string& url, const DownloadRefused& refused)
 {
     if (CDownloadCtrlNotify* n = m_notify)
-        n->OnDownloadRefused(url, reason);
+        n->OnDownloadRefused(url, refused);
 }
 
 void CDownloadCtrl::JobEnded()
@@ -716,32 +850,48 @@ std::string RequestUrl(const CDownloadCtrl::UrlParts& parts)
 int CDownloadCtrl::DownloadFile(CDownloadCtrl* job, const std::string& url, const std::string& localPath, bool quiet)
 {
     GlobalInit();
-    ::unlink(localPath.c_str());
-    const std::string tmpPath = localPath + ".tmp";
+    const std::string tmpPath = localPath + kPartialSuffix;
+    const std::string originPath = localPath + kOriginSuffix;
 
+    // Whatever stands where the job writes and is no file it may go on
+    // writing (a folder, a link, a read-only file) goes first; what cannot go
+    // is named, since every later start would fail on it the same way.
+    std::string blocked;
+    for (const auto& [path, keepWritable] :
+         {std::pair{&localPath, false}, std::pair{&tmpPath, true}, std::pair{&originPath, true}}) {
+        if (!ClearWay(*path, keepWritable)) {
+            blocked = *path;
+            break;
+        }
+    }
     const UrlParts parts = SplitUrl(url);
     int result = 0;
-    if (!HostIsPlain(parts.host)) {
+    if (!blocked.empty()) {
+        job->ShowMessage(kBlockedText + blocked, quiet);
+        job->Refused(url, DownloadRefused{DownloadRefusal::Blocked, 0, 0, blocked});
+    } else if (!HostIsPlain(parts.host)) {
         job->ShowMessage("The server name is not valid", quiet);
     } else {
         const std::string requestUrl = RequestUrl(parts);
         using Outcome = DownloadTransfer::Outcome;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            uint64_t existing = 0;
-            if (!FileSize(tmpPath, existing))
-                existing = 0;
             CDownloadCtrl::Limits limits;
             FreeSpaceQuery freeSpace;
+            std::string offer;
             {
                 std::lock_guard lock(job->m_messageMutex);
                 limits = job->m_limits;
                 freeSpace = job->m_freeSpace;
+                offer = job->m_offer;
             }
-            DownloadTransfer transfer(job, url, tmpPath, limits, freeSpace);
+            DownloadOrigin recorded;
+            const uint64_t existing = ResumableBytes(tmpPath, originPath, url, offer, recorded);
+            const DownloadTransfer::Files files{tmpPath, originPath, offer, recorded};
+            DownloadTransfer transfer(job, url, files, limits, freeSpace);
             std::string error;
             const Outcome outcome = transfer.Run(requestUrl, existing, error);
             if (outcome == Outcome::StartAgain && attempt == 0) {
-                ::unlink(tmpPath.c_str());
+                DropPartial(tmpPath, originPath);
                 continue;
             }
             result = transfer.Conclude(outcome, error, localPath, quiet);

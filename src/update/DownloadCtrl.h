@@ -1,8 +1,10 @@
 #pragma once
 // One HTTP download on a worker thread: the file is written to the target's
-// name + ".tmp", a partial ".tmp" left by an earlier run is resumed with a
-// range request, and the ".tmp" takes the target's name once it holds the
-// whole file. Progress goes to a CDownloadCtrlNotify in percent.
+// name + ".tmp", and the ".tmp" takes the target's name once it holds the
+// whole file. Beside a partial ".tmp" its record (".tmp.origin") says what it
+// was fetched for; an earlier run's partial is resumed with a range request
+// only for the same address, offer, length and validator, and anything else
+// is fetched whole. Progress goes to a CDownloadCtrlNotify in percent.
 #include "DiskSpace.h"
 #include "DownloadCtrlNotify.h"
 
@@ -28,9 +30,15 @@ public:
     static unsigned int DownloadThreadProc(CDownloadCtrl* job);
     // The transfer itself, on the calling thread: 1 when the server answered
     // (whatever the status), 0 when the request could not be made or failed.
+    // What stands at the target, the ".tmp" or its record and is no file the
+    // job may go on writing (a folder, a link, a read-only file) is removed
+    // first; what cannot be removed is refused as Blocked, naming the path.
     static int DownloadFile(CDownloadCtrl* job, const std::string& url, const std::string& localPath, bool quiet);
 
     void SetNotify(CDownloadCtrlNotify* notify) { m_notify = notify; }
+    // What the next downloads are for (the release they fetch): a partial is
+    // resumed only for the same offer. Empty unless set.
+    void SetOffer(const std::string& offer);
     // Stops a running transfer after the current chunk.
     void Cancel() { m_cancel = 1; }
     bool IsRunning() const { return m_running; }
@@ -77,11 +85,14 @@ public:
     static constexpr uint32_t kDefaultMinBytesPerSecond = 1024;
     static constexpr uint32_t kDefaultRateWindowMs = 30000;
     static constexpr uint64_t kMaxDownloadBytes = uint64_t(512) * 1024 * 1024;
+    // The job's working files beside the target: the partial file and its record.
+    static constexpr const char* kPartialSuffix = ".tmp";
+    static constexpr const char* kOriginSuffix = ".tmp.origin";
 
 private:
     friend class DownloadTransfer;
     void Report(const std::string& url, unsigned int percent);
-    void Refused(const std::string& url, DownloadRefusal reason);
+    void Refused(const std::string& url, const DownloadRefused& refused);
     void JobEnded();
     void ShowMessage(const std::string& text, bool quiet);
 
@@ -92,10 +103,11 @@ private:
     std::atomic<CDownloadCtrlNotify*> m_notify{nullptr};
 
     std::atomic<uint32_t> m_receiveTimeoutMs{kDefaultReceiveTimeoutMs};
-    std::mutex m_messageMutex; // guards the message box, the limits and the free-space query
+    std::mutex m_messageMutex; // guards the message box, the limits, the free-space query and the offer
     std::function<void(const std::string&)> m_messageBox;
     Limits m_limits;
     FreeSpaceQuery m_freeSpace;
+    std::string m_offer;
     std::mutex m_mutex; // guards the worker handle
     std::atomic<bool> m_running{false};
     std::thread m_worker;

@@ -1,15 +1,26 @@
 #pragma once
 // What a download job tells its owner. Every call runs on the job's worker thread.
+#include <cstdint>
 #include <string>
 
 // The percent reported once the transfer has ended, complete or not.
 constexpr unsigned int kDownloadEnded = 101;
 
-// Why a file was refused before a byte of it was written.
+// Why the job could not take a file: refused before a byte of it was written,
+// or a write that failed on the way.
 enum class DownloadRefusal {
     None,     // not refused
     TooLarge, // longer than this program takes
     NoRoom,   // more than the disk holds beside what is there of it
+    Blocked,  // a path the job writes stands taken and cannot be cleared or written
+};
+
+// The refusal with what the user needs to act on it.
+struct DownloadRefused {
+    DownloadRefusal reason = DownloadRefusal::None;
+    uint64_t needed = 0;    // NoRoom: the bytes still to come
+    uint64_t available = 0; // NoRoom: the bytes free on the disk
+    std::string path;       // Blocked: the path in the way
 };
 
 class CDownloadCtrlNotify {
@@ -21,9 +32,9 @@ public:
     // it is to be given back (normal state, enabled).
     virtual void OnDownloadJobEnded() = 0;
     // The file was refused (before the job's end): the job fails for that reason.
-    virtual void OnDownloadRefused(const std::string& url, DownloadRefusal reason)
+    virtual void OnDownloadRefused(const std::string& url, const DownloadRefused& refused)
     {
         (void)url;
-        (void)reason;
+        (void)refused;
     }
 };

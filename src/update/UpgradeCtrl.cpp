@@ -42,6 +42,10 @@ constexpr const wchar_t* kKeyStartFailed = L"UPDATE_START_FAILED";
 constexpr const wchar_t* kKeyReplyRefused = L"SERVER_REPLY_REFUSED";
 constexpr const wchar_t* kKeyTooLarge = L"DOWNLOAD_TOO_LARGE";
 constexpr const wchar_t* kKeyNoRoom = L"DISK_FULL";
+constexpr const wchar_t* kKeyBlocked = L"UPDATE_PATH_BLOCKED";
+
+constexpr uint64_t kKiB = 1024;
+constexpr uint64_t kMiB = 1024 * 1024;
 
 std::unique_ptr<CUpgradeCtrl>& TheController()
 {
@@ -53,6 +57,21 @@ bool IsExecutableFile(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
+}
+
+// A number of bytes as the user reads it, in whole KB below a MB, else in
+// whole MB: rounded up for what is needed, down for what is free, so that
+// the one never looks smaller than it is nor the other larger.
+std::wstring SizeText(uint64_t bytes, bool roundUp)
+{
+    const uint64_t unit = bytes < kMiB ? kKiB : kMiB;
+    const uint64_t count = bytes / unit + (roundUp && bytes % unit ? 1 : 0);
+    return std::to_wstring(count) + (unit == kKiB ? L" KB" : L" MB");
+}
+
+std::vector<std::wstring> RoomTexts(uint64_t needed, uint64_t available)
+{
+    return {SizeText(needed, true), SizeText(available, false)};
 }
 
 } // namespace
@@ -98,6 +117,17 @@ CUpgradeCtrl::~CUpgradeCtrl()
 std::string CUpgradeCtrl::UpgradeFolder() { return WideToUtf8(GetUpgradeFolder()); }
 std::string CUpgradeCtrl::ArchivePath() { return UpgradeFolder() + kArchiveName; }
 std::string CUpgradeCtrl::ProgramPath() { return UpgradeFolder() + kProgramName; }
+
+bool CUpgradeCtrl::IsWorkingName(const std::wstring& entryName)
+{
+    const std::wstring top = entryName.substr(0, entryName.find(L'/'));
+    const std::string archive = kArchiveName;
+    for (const std::string& name :
+         {archive, archive + CDownloadCtrl::kPartialSuffix, archive + CDownloadCtrl::kOriginSuffix})
+        if (top == Utf8ToWide(name))
+            return true;
+    return false;
+}
 
 int CUpgradeCtrl::Start()
 {
@@ -186,7 +216,12 @@ void CUpgradeCtrl::OnVersionInfo(const tag_SoftVersionInfo* info)
     }
     ::unlink(ArchivePath().c_str());
     m_downloadEnded = false;
-    m_refusal = DownloadRefusal::None;
+    {
+        std::lock_guard lock(m_refusedMutex);
+        m_refused = DownloadRefused{};
+    }
+    // A partial kept from another release is not resumed for this one.
+    m_download.SetOffer(m_lastVersion);
     if (!m_download.StartDownload(m_downloadPath, ArchivePath(), true))
         ShowFailure(kKeyDownloadFailed);
 }
@@ -206,34 +241,55 @@ void CUpgradeCtrl::OnDownloadJobEnded()
     // file is no network fault, and the user learns what keeps it out.
     if (m_downloadEnded.exchange(true))
         return;
-    switch (m_refusal.load()) {
-    case DownloadRefusal::TooLarge: ShowFailure(kKeyTooLarge); break;
-    case DownloadRefusal::NoRoom: ShowFailure(kKeyNoRoom); break;
-    case DownloadRefusal::None: ShowFailure(kKeyDownloadFailed); break;
-    }
+    ShowDownloadFailure();
 }
 
-void CUpgradeCtrl::OnDownloadRefused(const std::string& url, DownloadRefusal reason)
+void CUpgradeCtrl::OnDownloadRefused(const std::string& url, const DownloadRefused& refused)
 {
-    if (url == m_downloadPath)
-        m_refusal = reason;
+    if (url != m_downloadPath)
+        return;
+    std::lock_guard lock(m_refusedMutex);
+    m_refused = refused;
+}
+
+void CUpgradeCtrl::ShowDownloadFailure()
+{
+    DownloadRefused refused;
+    {
+        std::lock_guard lock(m_refusedMutex);
+        refused = m_refused;
+    }
+    switch (refused.reason) {
+    case DownloadRefusal::TooLarge: ShowFailure(kKeyTooLarge); break;
+    case DownloadRefusal::NoRoom: ShowFailure(kKeyNoRoom, RoomTexts(refused.needed, refused.available)); break;
+    case DownloadRefusal::Blocked: ShowFailure(kKeyBlocked, {Utf8ToWide(refused.path)}); break;
+    case DownloadRefusal::None: ShowFailure(kKeyDownloadFailed); break;
+    }
 }
 
 void CUpgradeCtrl::FinishDownload()
 {
     // A transfer that ended short leaves its ".tmp" to be resumed, and no archive.
     if (!PathExists(ArchivePath())) {
-        ShowFailure(kKeyDownloadFailed);
+        ShowDownloadFailure();
         return;
     }
-    const bool whole = UnpackArchive();
+    const Unpacked unpacked = UnpackArchive();
+    struct stat st;
+    const uint64_t archiveBytes = ::stat(ArchivePath().c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
     ::unlink(ArchivePath().c_str());
-    if (!whole) {
+    if (unpacked.result != Unpacked::Result::Whole) {
         // Nothing of a broken package stays to be started later.
         std::string folder = UpgradeFolder();
         folder.pop_back();
         DeleteFolderRecursive(Utf8ToWide(folder));
-        ShowFailure(kKeyPackageDamaged);
+        if (unpacked.result == Unpacked::Result::NoRoom) {
+            // The next press fetches the archive again and unpacks beside it:
+            // the room for both, against what is free once it is gone.
+            ShowFailure(kKeyNoRoom, RoomTexts(unpacked.needed + archiveBytes, unpacked.available + archiveBytes));
+        } else {
+            ShowFailure(kKeyPackageDamaged);
+        }
         return;
     }
     m_settings.WriteIsUpdate(1);
@@ -251,42 +307,46 @@ void CUpgradeCtrl::FinishDownload()
     GiveNavigationBack();
 }
 
-bool CUpgradeCtrl::UnpackArchive()
+CUpgradeCtrl::Unpacked CUpgradeCtrl::UnpackArchive()
 {
+    using Result = Unpacked::Result;
     const std::string folder = UpgradeFolder();
     ZipArchivePtr archive = ZipArchiveOpen(ArchivePath(), folder);
     if (!archive)
-        return false;
+        return {};
     ZipEntryInfo info;
     if (ZipArchiveGetEntry(archive.get(), info, -1) != kZipOk)
-        return false;
+        return {};
     const int count = info.index;
     // Before anything is written: every name once (as cleaned, which is the
     // name the extraction writes: a second entry of a name would replace the
-    // first), and the sizes the entries announce within the bounds. The
+    // first), none of our own working files, and the sizes the entries
+    // announce within the bounds and then within the free space. The
     // extraction counts the bytes again as they come. A folder entry that
     // names the root itself creates nothing and is passed over.
-    const uint64_t budget = ZipArchiveSetLimits(archive.get(), m_unpackLimits);
+    const ZipUnpackRoom room = ZipArchiveSetLimits(archive.get(), m_unpackLimits);
     std::set<std::wstring> names;
     uint64_t announced = 0;
     for (int i = 0; i < count; ++i) {
         if (ZipArchiveGetEntry(archive.get(), info, i) != kZipOk)
-            return false;
+            return {};
         if (info.folder && info.name.empty())
             continue;
-        if (info.name.empty() || !names.insert(info.name).second)
-            return false;
+        if (info.name.empty() || IsWorkingName(info.name) || !names.insert(info.name).second)
+            return {};
         announced += static_cast<uint64_t>(std::max(0L, info.unpackedSize));
-        if (announced > budget)
-            return false;
+        if (announced > room.sizeLeft)
+            return {};
     }
+    if (announced > room.diskFree)
+        return {Result::NoRoom, announced, room.diskFree};
     std::vector<std::string> executables;
     std::vector<std::string> files;
     for (int i = 0; i < count; ++i) {
         ReportProgress(kStageUnpack, static_cast<int>(kDownloadShare) + (i + 1) * kUnpackShare / count);
         if (ZipArchiveGetEntry(archive.get(), info, i) != kZipOk ||
             ZipArchiveExtractEntry(archive.get(), info.name, i) != kZipOk)
-            return false;
+            return {};
         if (info.folder)
             continue;
         const std::string path = folder + WideToUtf8(info.name);
@@ -301,12 +361,14 @@ bool CUpgradeCtrl::UnpackArchive()
     else if (executables.empty() && files.size() == 1)
         program = files.front();
     else
-        return false;
+        return {};
     if (program != ProgramPath() && std::rename(program.c_str(), ProgramPath().c_str()) != 0)
-        return false;
+        return {};
     struct stat st;
-    return ::stat(ProgramPath().c_str(), &st) == 0 &&
-           ::chmod(ProgramPath().c_str(), (st.st_mode & 07777) | S_IXUSR | S_IXGRP | S_IXOTH) == 0;
+    if (::stat(ProgramPath().c_str(), &st) != 0 ||
+        ::chmod(ProgramPath().c_str(), (st.st_mode & 07777) | S_IXUSR | S_IXGRP | S_IXOTH) != 0)
+        return {};
+    return {Result::Whole, 0, 0};
 }
 
 bool CUpgradeCtrl::LaunchUpdateProgram()
@@ -329,17 +391,17 @@ bool CUpgradeCtrl::LaunchUpdateProgram()
     return ok;
 }
 
-void CUpgradeCtrl::ShowStatus(const wchar_t* key, COLORREF color)
+void CUpgradeCtrl::ShowStatus(const wchar_t* key, COLORREF color, const std::vector<std::wstring>& values)
 {
     if (IUpgradePage* page = m_page) {
         page->SetUpgradeStatusColor(color);
-        page->SetUpgradeButtonText(key);
+        page->SetUpgradeButtonText(key, values);
     }
 }
 
-void CUpgradeCtrl::ShowFailure(const wchar_t* key)
+void CUpgradeCtrl::ShowFailure(const wchar_t* key, const std::vector<std::wstring>& values)
 {
-    ShowStatus(key, kStatusRed);
+    ShowStatus(key, kStatusRed, values);
     GiveUpgradeButtonBack();
     GiveNavigationBack();
 }

@@ -21,7 +21,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class CUpgradeCtrl : public CBasePage, public CNetCtrlNotify, public CDownloadCtrlNotify {
 public:
@@ -60,11 +62,15 @@ public:
     // CDownloadCtrlNotify, on the download worker.
     void OnDownloadProgress(const std::string& url, unsigned int percent) override;
     void OnDownloadJobEnded() override;
-    void OnDownloadRefused(const std::string& url, DownloadRefusal reason) override;
+    void OnDownloadRefused(const std::string& url, const DownloadRefused& refused) override;
 
     static std::string UpgradeFolder();
     static std::string ArchivePath();
     static std::string ProgramPath();
+    // The names of the controller's own working files in the upgrade folder
+    // (the archive, its partial download and the partial's record): a package
+    // that would unpack anything under them is damaged.
+    static bool IsWorkingName(const std::wstring& entryName);
 
     // Bounds of the unpacked package (ZipUnpackLimits{} unless set; tests shrink them).
     void SetUnpackLimits(const ZipUnpackLimits& limits) { m_unpackLimits = limits; }
@@ -80,17 +86,26 @@ private:
     // Deletes the update program, and the whole upgrade folder unless a
     // partial download waits in it to be resumed.
     void CleanUp();
-    // Unpacks the downloaded archive; true when every entry came out whole
-    // and the update program was among them, now under its own name.
-    bool UnpackArchive();
+    // How the unpacking ended: whole with the update program under its own
+    // name, damaged, or refused before anything was written because the
+    // entries would not fit on the disk (with the bytes they need and the
+    // bytes free).
+    struct Unpacked {
+        enum class Result { Whole, Damaged, NoRoom } result = Result::Damaged;
+        uint64_t needed = 0;
+        uint64_t available = 0;
+    };
+    Unpacked UnpackArchive();
     // Starts the update program as a process that outlives ours; true when
     // it runs (or has already ended well).
     bool LaunchUpdateProgram();
     // After the download: unpacks, marks, asks, launches.
     void FinishDownload();
 
-    void ShowStatus(const wchar_t* key, COLORREF color);
-    void ShowFailure(const wchar_t* key);
+    void ShowStatus(const wchar_t* key, COLORREF color, const std::vector<std::wstring>& values = {});
+    void ShowFailure(const wchar_t* key, const std::vector<std::wstring>& values = {});
+    // The download failed: why, as the job told it, else a network fault.
+    void ShowDownloadFailure();
     void GiveUpgradeButtonBack();
     void GiveNavigationBack();
     void ReportProgress(int stage, int percent);
@@ -109,5 +124,6 @@ private:
     // The download's end has been dealt with (unpacked or reported).
     std::atomic<bool> m_downloadEnded{false};
     // Why the running download's file was refused.
-    std::atomic<DownloadRefusal> m_refusal{DownloadRefusal::None};
+    std::mutex m_refusedMutex;
+    DownloadRefused m_refused;
 };

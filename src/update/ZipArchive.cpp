@@ -37,10 +37,10 @@ ZipArchivePtr ZipArchiveOpen(const std::string& path, const std::string& root)
     return handle;
 }
 
-uint64_t ZipArchiveSetLimits(ZipArchiveHandle* handle, const ZipUnpackLimits& limits)
+ZipUnpackRoom ZipArchiveSetLimits(ZipArchiveHandle* handle, const ZipUnpackLimits& limits)
 {
     if (CheckHandle(handle) != kZipOk)
-        return 0;
+        return ZipUnpackRoom{0, 0};
     return ZipReaderSetLimits(*handle->reader, limits);
 }
 

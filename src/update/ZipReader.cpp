@@ -202,6 +202,9 @@ uint32_t Describe(ZipReader& reader, ZipEntryInfo& out, int index)
     std::string stored;
     if (!ReadCentralRecord(zf, fi, stored))
         return kZipErrLocalHeader;
+    // No file can have such a name; refused before it costs any work.
+    if (stored.size() > kZipMaxNameBytes)
+        return kZipErrRefused;
     int method = 0;
     std::vector<unsigned char> extra;
     if (const uint32_t rc = ReadLocalHeader(zf, method, extra); rc != kZipOk)
@@ -327,61 +330,87 @@ uint32_t CopyEntry(ZipReader& reader, int fd)
 
 namespace {
 
-// One pass of the clean-up: drives and leading separators off the front,
-// then the path's "." and ".." and empty parts resolved.
-std::wstring CleanOnce(std::wstring text)
+// Drives and separators off the front of text[at..]: a drive ("C:", any
+// character before the colon) is looked for before a separator, again and
+// again, as the name would be read on the system that wrote it.
+size_t SkipDrivesAndSeparators(const std::wstring& text, size_t at)
 {
-    for (wchar_t& c : text)
-        if (c == L'\\')
-            c = L'/';
     for (bool changed = true; changed;) {
         changed = false;
-        if (text.size() >= 2 && text[1] == L':') {
-            text.erase(0, 2);
+        if (text.size() - at >= 2 && text[at + 1] == L':') {
+            at += 2;
             changed = true;
         }
-        if (!text.empty() && text[0] == L'/') {
-            text.erase(0, 1);
+        if (at < text.size() && text[at] == L'/') {
+            ++at;
             changed = true;
         }
     }
-    std::vector<std::wstring> kept;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t slash = text.find(L'/', start);
-        if (slash == std::wstring::npos)
-            slash = text.size();
-        const std::wstring segment = text.substr(start, slash - start);
-        start = slash + 1;
-        if (segment.empty() || segment == L".")
-            continue;
-        if (segment == L"..") {
-            if (!kept.empty())
-                kept.pop_back();
-            continue;
-        }
-        kept.push_back(segment);
-    }
-    std::wstring out;
-    for (const std::wstring& segment : kept) {
-        if (!out.empty())
-            out += L'/';
-        out += segment;
-    }
-    return out;
+    return at;
+}
+
+struct Part {
+    size_t start;
+    size_t length;
+};
+
+// The part is "." (count 1) or ".." (count 2).
+bool IsDots(const std::wstring& text, const Part& part, size_t count)
+{
+    if (part.length != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (text[part.start + i] != L'.')
+            return false;
+    return true;
 }
 
 } // namespace
 
 std::wstring CleanZipEntryName(const std::wstring& name)
 {
-    // To a fixed point: a drive that shows only once "./" is gone
-    // ("./C:name") goes too, so a cleaned name cleans to itself and the name
-    // checked is the name written.
     std::wstring text = name.substr(0, name.find(L'\0'));
-    for (std::wstring next = CleanOnce(text); next != text; next = CleanOnce(text))
-        text = next;
-    return text;
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    // The parts below the root: "." and empty parts go, ".." takes the part
+    // before it or, at the top, only itself.
+    std::vector<Part> kept;
+    for (size_t at = SkipDrivesAndSeparators(text, 0); at < text.size();) {
+        const size_t slash = std::min(text.find(L'/', at), text.size());
+        const Part part{at, slash - at};
+        at = slash + 1;
+        if (part.length == 0 || IsDots(text, part, 1))
+            continue;
+        if (IsDots(text, part, 2)) {
+            if (!kept.empty())
+                kept.pop_back();
+            continue;
+        }
+        kept.push_back(part);
+    }
+    // A part that comes to the front once those before it went ("./C:name",
+    // "a/../C:name") may start with a drive of its own: it goes as well, and
+    // a part left empty, "." or ".." goes with it, so the next one comes to
+    // the front. A cleaned name cleans to itself: the name checked is the
+    // name written. Each part is looked at once, so any name costs its length.
+    size_t first = 0;
+    while (first < kept.size()) {
+        Part& front = kept[first];
+        while (front.length >= 2 && text[front.start + 1] == L':') {
+            front.start += 2;
+            front.length -= 2;
+        }
+        if (front.length != 0 && !IsDots(text, front, 1) && !IsDots(text, front, 2))
+            break;
+        ++first;
+    }
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = first; i < kept.size(); ++i) {
+        if (i > first)
+            out += L'/';
+        out.append(text, kept[i].start, kept[i].length);
+    }
+    return out;
 }
 
 FileTime DosDateTimeToFileTime(uint16_t dosTime, uint16_t dosDate)
@@ -434,17 +463,18 @@ uint32_t ZipReaderOpen(ZipReader& reader, const std::string& path, const std::st
     return kZipOk;
 }
 
-uint64_t ZipReaderSetLimits(ZipReader& reader, const ZipUnpackLimits& limits)
+ZipUnpackRoom ZipReaderSetLimits(ZipReader& reader, const ZipUnpackLimits& limits)
 {
-    uint64_t budget = limits.maxBytes;
+    uint64_t bound = limits.maxBytes;
     if (limits.maxRatio != 0 && reader.archiveBytes <= UINT64_MAX / limits.maxRatio)
-        budget = std::min(budget, std::max(limits.ratioFloor, reader.archiveBytes * limits.maxRatio));
+        bound = std::min(bound, std::max(limits.ratioFloor, reader.archiveBytes * limits.maxRatio));
     uint64_t free = 0;
     const bool known = limits.freeSpace ? limits.freeSpace(reader.root, free) : FreeDiskSpace(reader.root, free);
-    if (known)
-        budget = std::min(budget, free);
-    reader.unpackBudget = budget;
-    return budget - std::min(budget, reader.unpackedBytes);
+    ZipUnpackRoom room;
+    room.sizeLeft = bound - std::min(bound, reader.unpackedBytes);
+    room.diskFree = known ? free : UINT64_MAX;
+    reader.unpackBudget = known ? std::min(bound, free) : bound;
+    return room;
 }
 
 uint32_t ZipReaderGetEntry(ZipReader& reader, ZipEntryInfo& out, int index)

@@ -6,6 +6,7 @@
 #include "DiskSpace.h"
 #include "ZipEntryInfo.h"
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,15 @@ struct ZipUnpackLimits {
     uint32_t maxRatio = kZipMaxUnpackRatio;
     uint64_t ratioFloor = kZipRatioFloorBytes;
     FreeSpaceQuery freeSpace; // FreeDiskSpace unless set
+};
+
+// What is left for the entries of one archive: the bytes its bounds leave
+// them, and the free space of the root's disk (UINT64_MAX when it cannot be
+// told). Both are weighed before anything is written: a package over its
+// bounds is no update, one over the free space is one the disk cannot take.
+struct ZipUnpackRoom {
+    uint64_t sizeLeft = 0;
+    uint64_t diskFree = UINT64_MAX;
 };
 
 struct ZipArchiveFileCloser {
@@ -59,15 +69,18 @@ struct ZipReader {
 };
 
 constexpr size_t kZipCopyBufferSize = 0x4000;
+// The longest stored name an entry may have: the longest path the system takes.
+constexpr size_t kZipMaxNameBytes = PATH_MAX - 1;
 
 // Opens the archive at `path`; entries are extracted below `root`.
 // kZipErrBusy when the reader holds an archive already, kZipErrArgument for an
 // empty root, kZipErrOpen when the archive cannot be opened.
 uint32_t ZipReaderOpen(ZipReader& reader, const std::string& path, const std::string& root);
 // Sets the bounds of what the archive may unpack to (ZipUnpackLimits{} from
-// the open on); the bytes it leaves for all entries together.
-uint64_t ZipReaderSetLimits(ZipReader& reader, const ZipUnpackLimits& limits);
-// Index -1: the entry count in out.index, all else cleared. Else describes the entry.
+// the open on); the room they leave for all entries together.
+ZipUnpackRoom ZipReaderSetLimits(ZipReader& reader, const ZipUnpackLimits& limits);
+// Index -1: the entry count in out.index, all else cleared. Else describes
+// the entry; kZipErrRefused for a stored name over kZipMaxNameBytes.
 uint32_t ZipReaderGetEntry(ZipReader& reader, ZipEntryInfo& out, int index);
 // Extracts entry `index` to the root + `targetName`, the name cleaned as entry
 // names are (so an absolute or climbing name still lands below the root).
@@ -87,5 +100,7 @@ FileTime DosDateTimeToFileTime(uint16_t dosTime, uint16_t dosDate);
 
 // The clean-up of entry names: '\' becomes '/', drive prefixes and leading
 // slashes go, "." segments go, ".." removes the segment before it and is
-// dropped where it would climb above the root. Empty when nothing is left.
+// dropped where it would climb above the root; a drive that comes to the
+// front that way goes too. Empty when nothing is left. Its cost grows with
+// the name's length alone.
 std::wstring CleanZipEntryName(const std::wstring& name);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <thread>
 
 namespace {
@@ -141,6 +142,25 @@ TEST_F(LanguageTest, ReadersSeeWholeTablesWhileTheLanguageChanges)
     stop = true;
     reader.join();
     EXPECT_EQ(missing, 0);
+}
+
+TEST(LanguageText, IsFilledWithWhatItIsGivenAndNothingElse)
+{
+    struct Case {
+        const wchar_t* format;
+        std::initializer_list<std::wstring> names;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"The printer \"%s\" did not take the label.", {L"Label"}, L"The printer \"Label\" did not take the label."},
+        {L"%s, %s and %s", {L"a", L"b", L"c"}, L"a, b and c"},
+        {L"%s shows %s", {L"%s", L"x"}, L"%s shows x"}, // a name is never taken for a mark
+        {L"%s and %s", {L"one"}, L"one and %s"},        // marks beyond the names stay
+        {L"no mark", {L"Label"}, L"no mark Label"},     // a name without its mark is still said
+        {L"%d %s", {L"Label"}, L"%d Label"},            // only names are filled
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FillText(c.format, c.names), c.expected);
 }
 
 } // namespace

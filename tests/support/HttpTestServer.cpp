@@ -93,6 +93,12 @@ void HttpTestServer::SetFile(const std::string& path, const std::string& body)
     m_files["/" + path] = body;
 }
 
+void HttpTestServer::SetETag(const std::string& path, const std::string& etag)
+{
+    std::lock_guard lock(m_mutex);
+    m_etags["/" + path] = etag;
+}
+
 void HttpTestServer::SetStatus(const std::string& path, int status)
 {
     std::lock_guard lock(m_mutex);
@@ -219,6 +225,7 @@ void HttpTestServer::Serve(int fd)
     req.method = head.substr(0, sp1);
     req.target = head.substr(sp1 + 1, sp2 - sp1 - 1);
     req.range = HeaderValue(head, "Range");
+    req.ifRange = HeaderValue(head, "If-Range");
     req.userAgent = HeaderValue(head, "User-Agent");
 
     Mode mode;
@@ -229,6 +236,7 @@ void HttpTestServer::Serve(int fd)
     int forced = 0;
     bool found;
     std::string body;
+    std::string etag;
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(req);
@@ -252,6 +260,8 @@ void HttpTestServer::Serve(int fd)
         found = f != m_files.end();
         if (found)
             body = f->second;
+        if (auto e = m_etags.find(path); e != m_etags.end())
+            etag = e->second;
     }
 
     if (mode == Mode::Raw) {
@@ -270,7 +280,8 @@ void HttpTestServer::Serve(int fd)
     } else if (!found) {
         status = 404;
         body = "not found";
-    } else if (!req.range.empty() && mode != Mode::IgnoreRange && req.range.rfind("bytes=", 0) == 0) {
+    } else if (!req.range.empty() && mode != Mode::IgnoreRange && req.range.rfind("bytes=", 0) == 0 &&
+               (req.ifRange.empty() || req.ifRange == etag)) {
         from = std::strtoull(req.range.c_str() + 6, nullptr, 10);
         if (from >= body.size()) {
             status = 416;
@@ -293,6 +304,8 @@ void HttpTestServer::Serve(int fd)
         const uint64_t length = announced && (status == 200 || status == 206) ? announced - from : body.size();
         reply += "Content-Length: " + std::to_string(length) + "\r\n";
     }
+    if (!etag.empty() && found && !forced)
+        reply += "ETag: " + etag + "\r\n";
     reply += extra + "Connection: close\r\n\r\n";
 
     std::string sent = body;

@@ -2,7 +2,8 @@
 // A small HTTP/1.1 server on loopback for download tests: serves files from
 // memory with Range support, and can misbehave on request (ignore Range, send
 // a wrong Content-Range, leave out the length, cut the body short, stall in
-// the middle of the body). It also serves as a proxy: a request for a whole
+// the middle of the body). A file may carry an ETag, which an If-Range
+// request must match for its range to be served. It also serves as a proxy: a request for a whole
 // address gets the file of the address's path. One thread accepts, one thread serves each
 // connection; every connection is closed after its reply.
 #include <condition_variable>
@@ -30,6 +31,7 @@ public:
         std::string method;
         std::string target;
         std::string range; // the Range header's value, empty when absent
+        std::string ifRange;
         std::string userAgent;
     };
 
@@ -43,6 +45,8 @@ public:
     std::string Url(const std::string& path) const;
 
     void SetFile(const std::string& path, const std::string& body);
+    // The ETag sent with the file (none unless set; empty removes it).
+    void SetETag(const std::string& path, const std::string& etag);
     // Status of a path that overrides everything else (for example 500).
     void SetStatus(const std::string& path, int status);
     void SetMode(Mode mode);
@@ -83,6 +87,7 @@ private:
     uint64_t m_announced = 0; // 0: the file's own length
     std::string m_raw;
     std::map<std::string, std::string> m_files;
+    std::map<std::string, std::string> m_etags;
     std::map<std::string, int> m_status;
     std::vector<Request> m_requests;
     std::vector<std::thread> m_connections;

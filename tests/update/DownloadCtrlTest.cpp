@@ -1,6 +1,8 @@
 #include "DownloadCtrl.h"
 
+#include "DownloadOrigin.h"
 #include "HttpTestServer.h"
+#include "StuckPath.h"
 #include "TempFolder.h"
 #include "VirtualClock.h"
 
@@ -40,15 +42,21 @@ public:
         ++m_ended;
         m_cv.notify_all();
     }
-    void OnDownloadRefused(const std::string&, DownloadRefusal reason) override
+    void OnDownloadRefused(const std::string&, const DownloadRefused& refused) override
     {
         std::lock_guard lock(m_mutex);
-        m_refusals.push_back(reason);
+        m_refusals.push_back(refused.reason);
+        m_refused.push_back(refused);
     }
     std::vector<DownloadRefusal> Refusals()
     {
         std::lock_guard lock(m_mutex);
         return m_refusals;
+    }
+    std::vector<DownloadRefused> Refused()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_refused;
     }
     std::vector<unsigned> Percents()
     {
@@ -75,6 +83,7 @@ public:
 
 private:
     std::vector<DownloadRefusal> m_refusals;
+    std::vector<DownloadRefused> m_refused;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<std::string> m_urls;
@@ -102,8 +111,32 @@ protected:
     std::string Target() const { return m_folder.File("Teskaro_BrelkUpdate.zip"); }
     std::string Tmp() const { return Target() + ".tmp"; }
     std::string Url() const { return m_server.Url("dir/file.zip"); }
+    std::string Origin() const { return Target() + ".tmp.origin"; }
     int Download(bool quiet = true) { return CDownloadCtrl::DownloadFile(&m_job, Url(), Target(), quiet); }
     void WriteTmp(const std::string& bytes) { m_folder.Write("Teskaro_BrelkUpdate.zip.tmp", bytes); }
+    // A transfer of `path` from the server that broke off after `bytes`,
+    // as an earlier run leaves it: the ".tmp" and its record.
+    void MakePartial(HttpTestServer& server, size_t bytes, const std::string& path = "dir/file.zip",
+                     const std::string& offer = "")
+    {
+        CDownloadCtrl job;
+        job.SetOffer(offer);
+        server.SetMode(HttpTestServer::Mode::ShortBody);
+        server.SetShortLength(bytes);
+        CDownloadCtrl::DownloadFile(&job, server.Url(path), Target(), true);
+        server.SetMode(HttpTestServer::Mode::Normal);
+        ASSERT_EQ(fs::file_size(Tmp()), bytes);
+        ASSERT_TRUE(fs::exists(Origin()));
+    }
+    // The ranges asked for since the first `skip` requests.
+    static std::vector<std::string> Ranges(const HttpTestServer& server, size_t skip = 0)
+    {
+        std::vector<std::string> ranges;
+        const auto requests = server.Requests();
+        for (size_t i = skip; i < requests.size(); ++i)
+            ranges.push_back(requests[i].range);
+        return ranges;
+    }
 
     ScopedEnv m_noProxy{"no_proxy", "*"};
     TempFolder m_folder;
@@ -190,48 +223,199 @@ TEST_F(DownloadCtrlTest, AnHttpsAddressIsFetchedOverTlsOrNotAtAll)
         EXPECT_NE("GET", request.method) << "no plain request went out";
 }
 
-// A partial ".tmp" of 500 of 1000 bytes, against servers that honour Range
-// and that ignore it; and ".tmp" files that are already whole or too long.
+// A partial ".tmp" of 500 of 1000 bytes left by a broken transfer, against
+// servers that honour Range and that ignore it; and ".tmp" files that are
+// already whole (a run ended before the rename), too long, or without the
+// record of what they were fetched for.
 TEST_F(DownloadCtrlTest, ResumesAPartialTemporaryFile)
 {
+    enum class Kept { Partial, Whole, Longer, Unrecorded };
     struct Case {
         const char* what;
         HttpTestServer::Mode mode;
-        size_t tmpBytes;
+        Kept kept;
         unsigned firstReport;
         std::vector<std::string> ranges;
     } cases[] = {
-        {"range honoured", HttpTestServer::Mode::Normal, 500, 50, {"bytes=500-"}},
-        {"range ignored", HttpTestServer::Mode::IgnoreRange, 500, 50, {"bytes=500-"}},
-        {"wrong content-range starts again", HttpTestServer::Mode::WrongRange, 500, 0, {"bytes=500-", ""}},
-        {"already whole, range honoured", HttpTestServer::Mode::Normal, 1000, 100, {"bytes=1000-"}},
-        {"already whole, range ignored", HttpTestServer::Mode::IgnoreRange, 1000, 100, {"bytes=1000-"}},
-        {"longer than the file, range honoured", HttpTestServer::Mode::Normal, 1200, 0, {"bytes=1200-", ""}},
-        {"longer than the file, range ignored", HttpTestServer::Mode::IgnoreRange, 1200, 0, {"bytes=1200-"}},
+        {"range honoured", HttpTestServer::Mode::Normal, Kept::Partial, 50, {"bytes=500-"}},
+        {"range ignored", HttpTestServer::Mode::IgnoreRange, Kept::Partial, 50, {"bytes=500-"}},
+        {"wrong content-range starts again", HttpTestServer::Mode::WrongRange, Kept::Partial, 0, {"bytes=500-", ""}},
+        {"already whole, range honoured", HttpTestServer::Mode::Normal, Kept::Whole, 100, {"bytes=1000-"}},
+        {"already whole, range ignored", HttpTestServer::Mode::IgnoreRange, Kept::Whole, 100, {"bytes=1000-"}},
+        // Longer than the file it was fetched for: no part of that file.
+        {"longer than the file, range honoured", HttpTestServer::Mode::Normal, Kept::Longer, 0, {""}},
+        {"longer than the file, range ignored", HttpTestServer::Mode::IgnoreRange, Kept::Longer, 0, {""}},
+        // Nothing says what it holds: it could be any file's.
+        {"without its record", HttpTestServer::Mode::Normal, Kept::Unrecorded, 0, {""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HttpTestServer server;
         server.SetFile("dir/file.zip", m_file);
+        fs::remove(Target());
+        MakePartial(server, 500);
+        if (c.kept == Kept::Whole || c.kept == Kept::Longer)
+            std::ofstream(Tmp(), std::ios::binary | std::ios::app) << m_file.substr(500);
+        if (c.kept == Kept::Longer)
+            std::ofstream(Tmp(), std::ios::binary | std::ios::app) << std::string(200, 'x');
+        if (c.kept == Kept::Unrecorded)
+            fs::remove(Origin());
         server.SetMode(c.mode);
+        const size_t before = server.Requests().size();
         Recorder recorder;
         m_job.SetNotify(&recorder);
-        fs::remove(Target());
-        WriteTmp(c.tmpBytes <= m_file.size() ? m_file.substr(0, c.tmpBytes) : m_file + std::string(200, 'x'));
 
         EXPECT_EQ(1, CDownloadCtrl::DownloadFile(&m_job, server.Url("dir/file.zip"), Target(), true));
         EXPECT_EQ(m_file, m_folder.Read("Teskaro_BrelkUpdate.zip"));
         EXPECT_FALSE(fs::exists(Tmp()));
+        EXPECT_FALSE(fs::exists(Origin())) << "the record goes with the partial";
         const auto percents = recorder.Percents();
         ASSERT_GE(percents.size(), 2u);
         EXPECT_EQ(c.firstReport, percents.front());
         EXPECT_EQ(100u, percents[percents.size() - 2]);
         EXPECT_EQ(kDownloadEnded, percents.back());
-        std::vector<std::string> ranges;
-        for (const auto& r : server.Requests())
-            ranges.push_back(r.range);
-        EXPECT_EQ(c.ranges, ranges);
+        EXPECT_EQ(c.ranges, Ranges(server, before));
     }
+}
+
+// A partial belongs to one file: the address, the offer, the length and the
+// server's validator it was fetched with. The same is resumed (with If-Range
+// where the server gave a validator); anything else is fetched whole, never
+// finished onto the other file's bytes.
+TEST_F(DownloadCtrlTest, APartialIsResumedOnlyForTheFileItWasFetchedFor)
+{
+    const std::string other = Pattern(1000).replace(0, 4, "NEW!");
+    struct Case {
+        const char* what;
+        std::string etag;                          // the file's ETag when the partial was made
+        std::function<void(HttpTestServer&)> then; // what the server offers next
+        std::string path;                          // fetched next (the partial's is dir/file.zip)
+        std::string offer;                         // offered next (the partial's is "V9.00")
+        std::string expected;                      // what the target holds at the end
+        std::vector<std::string> ranges;           // asked for by the second download
+        std::string ifRange;                       // sent with the range
+    } cases[] = {
+        {"the same file", "", [](HttpTestServer&) {}, "dir/file.zip", "V9.00", m_file, {"bytes=500-"}, ""},
+        {"the same file and ETag",
+         "\"a1\"",
+         [](HttpTestServer&) {},
+         "dir/file.zip",
+         "V9.00",
+         m_file,
+         {"bytes=500-"},
+         "\"a1\""},
+        {"another address",
+         "",
+         [&](HttpTestServer& s) { s.SetFile("dir/other.zip", other); },
+         "dir/other.zip",
+         "V9.00",
+         other,
+         {""},
+         ""},
+        {"another offer at the same address",
+         "",
+         [&](HttpTestServer& s) { s.SetFile("dir/file.zip", other); },
+         "dir/file.zip",
+         "V9.10",
+         other,
+         {""},
+         ""},
+        {"a longer file at the same address",
+         "",
+         [&](HttpTestServer& s) { s.SetFile("dir/file.zip", other + "more"); },
+         "dir/file.zip",
+         "V9.00",
+         other + "more",
+         {"bytes=500-", ""},
+         ""},
+        {"a file of the same length with another ETag",
+         "\"a1\"",
+         [&](HttpTestServer& s) {
+             s.SetFile("dir/file.zip", other);
+             s.SetETag("dir/file.zip", "\"b2\"");
+         },
+         "dir/file.zip",
+         "V9.00",
+         other,
+         {"bytes=500-"},
+         "\"a1\""},
+        {"another file sent whole without an ETag",
+         "\"a1\"",
+         [&](HttpTestServer& s) {
+             s.SetFile("dir/file.zip", other);
+             s.SetMode(HttpTestServer::Mode::IgnoreRange);
+             s.SetETag("dir/file.zip", "");
+         },
+         "dir/file.zip",
+         "V9.00",
+         other,
+         {"bytes=500-"},
+         "\"a1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpTestServer server;
+        server.SetFile("dir/file.zip", m_file);
+        server.SetETag("dir/file.zip", c.etag);
+        fs::remove(Target());
+        MakePartial(server, 500, "dir/file.zip", "V9.00");
+        c.then(server);
+        const size_t before = server.Requests().size();
+        m_job.SetOffer(c.offer);
+
+        EXPECT_EQ(1, CDownloadCtrl::DownloadFile(&m_job, server.Url(c.path), Target(), true));
+        EXPECT_EQ(c.expected, m_folder.Read("Teskaro_BrelkUpdate.zip"));
+        EXPECT_EQ(c.ranges, Ranges(server, before));
+        EXPECT_EQ(c.ifRange, server.Requests().at(before).ifRange);
+    }
+}
+
+// The record beside a partial is read back only as this program wrote it:
+// anything else (another file of that name, a damaged or oversized one, a
+// link) leaves the partial to be fetched anew.
+TEST_F(DownloadCtrlTest, ThePartialsRecordIsReadOnlyAsItWasWritten)
+{
+    const DownloadOrigin written{"http://host/dir/file.zip", "V9.00", 1000, "\"a1\""};
+    ASSERT_TRUE(written.Write(Origin()));
+    DownloadOrigin read;
+    ASSERT_TRUE(DownloadOrigin::Read(Origin(), read));
+    EXPECT_EQ(read.url, written.url);
+    EXPECT_EQ(read.offer, written.offer);
+    EXPECT_EQ(read.length, written.length);
+    EXPECT_EQ(read.validator, written.validator);
+    const std::string good = m_folder.Read("Teskaro_BrelkUpdate.zip.tmp.origin");
+
+    // A value that would break the lines is not written at all.
+    for (const DownloadOrigin& bad :
+         {DownloadOrigin{"http://host/a\nlength=5", "", 1, ""}, DownloadOrigin{"http://host/a", "V9\r", 1, ""},
+          DownloadOrigin{"http://host/a", "", 1, std::string("x\0y", 3)}}) {
+        fs::remove(Origin());
+        EXPECT_FALSE(bad.Write(Origin()));
+        EXPECT_FALSE(fs::exists(Origin()));
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"another file", "url=http://host/dir/file.zip\noffer=V9.00\nlength=1000\nvalidator=\n"},
+        {"a length that is no number", std::string(good).replace(good.find("length=1000"), 11, "length=10x0")},
+        {"an empty length", std::string(good).replace(good.find("length=1000"), 11, "length=")},
+        {"a length past 64 bits",
+         std::string(good).replace(good.find("length=1000"), 11, "length=99999999999999999999")},
+        {"a key twice", good + "url=http://other/\n"},
+        {"a key missing", std::string(good).erase(good.find("offer="), good.find("length=") - good.find("offer="))},
+        {"cut short", good.substr(0, good.size() - 1)},
+        {"too long", good + std::string(DownloadOrigin::kMaxBytes, '#')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_folder.Write("Teskaro_BrelkUpdate.zip.tmp.origin", c.text);
+        EXPECT_FALSE(DownloadOrigin::Read(Origin(), read));
+    }
+    fs::remove(Origin());
+    m_folder.Write("elsewhere", good);
+    fs::create_symlink(m_folder.File("elsewhere"), Origin());
+    EXPECT_FALSE(DownloadOrigin::Read(Origin(), read)) << "a link is not followed";
 }
 
 TEST_F(DownloadCtrlTest, ShortBodyKeepsTheTemporaryFileForTheNextStart)
@@ -295,7 +479,7 @@ TEST_F(DownloadCtrlTest, AnswersThatAreNotDownloaded)
     EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(DownloadCtrlTest, UnreachableServerAndUnopenableTemporaryFile)
+TEST_F(DownloadCtrlTest, UnreachableServerOrNoHost)
 {
     // A port bound but not listening refuses connections, and holding it bound
     // keeps a parallel test from taking it meanwhile.
@@ -315,17 +499,100 @@ TEST_F(DownloadCtrlTest, UnreachableServerAndUnopenableTemporaryFile)
     EXPECT_LE(m_messages[0].size(), 64u);
     EXPECT_FALSE(m_messages[0].empty());
     EXPECT_EQ(0, CDownloadCtrl::DownloadFile(&m_job, "http://no-slash-after-host", Target(), true));
-
-    // A folder where the ".tmp" should be: it cannot be opened, and the
-    // button still comes back.
-    fs::create_directories(Tmp());
-    m_messages.clear();
-    const int endedBefore = m_recorder.Ended();
-    EXPECT_EQ(0, Download(false));
-    EXPECT_EQ(std::vector<std::string>{"Open file failed, please comfirm the file is not in use!"}, m_messages);
-    EXPECT_TRUE(m_recorder.Percents().empty());
-    EXPECT_EQ(endedBefore + 1, m_recorder.Ended());
+    EXPECT_TRUE(m_recorder.Refusals().empty()) << "a network fault, nothing in the way";
     ::close(holder);
+}
+
+// What stands where the job writes and is no file it may go on writing goes
+// before the request, and the file comes whole: a folder, a link (never
+// followed), a read-only file (by its mode, even for root, whose rights
+// would pass over it), and the same in place of the record or the target.
+TEST_F(DownloadCtrlTest, WhatStandsWhereTheJobWritesIsClearedFirst)
+{
+    TempFolder outside;
+    outside.Write("keep.txt", "not ours");
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+    } cases[] = {
+        {"a folder for the .tmp",
+         [&] {
+             fs::create_directories(Tmp() + "/inner");
+             m_folder.Write("Teskaro_BrelkUpdate.zip.tmp/inner/x", "x");
+         }},
+        {"a link to a file for the .tmp", [&] { fs::create_symlink(outside.File("keep.txt"), Tmp()); }},
+        {"a link to a folder for the .tmp", [&] { fs::create_directory_symlink(outside.Path(), Tmp()); }},
+        {"a dangling link for the .tmp", [&] { fs::create_symlink(outside.File("none"), Tmp()); }},
+        {"a read-only partial",
+         [&] {
+             MakePartial(m_server, 500);
+             fs::permissions(Tmp(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         }},
+        {"a folder for the record",
+         [&] {
+             MakePartial(m_server, 500);
+             fs::remove(Origin());
+             fs::create_directories(Origin());
+         }},
+        {"a link for the record",
+         [&] {
+             MakePartial(m_server, 500);
+             fs::remove(Origin());
+             fs::create_symlink(outside.File("keep.txt"), Origin());
+         }},
+        {"a folder for the target", [&] { m_folder.Write("Teskaro_BrelkUpdate.zip/x", "x"); }},
+        {"a link for the target", [&] { fs::create_symlink(outside.File("keep.txt"), Target()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.place();
+        const size_t before = m_server.Requests().size();
+        Recorder recorder;
+        m_job.SetNotify(&recorder);
+        EXPECT_EQ(1, Download(false));
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Target())));
+        EXPECT_EQ(m_file, m_folder.Read("Teskaro_BrelkUpdate.zip"));
+        EXPECT_EQ(Ranges(m_server, before), std::vector<std::string>{""}) << "fetched whole";
+        EXPECT_EQ(0u, recorder.Percents().front());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Tmp())));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Origin())));
+        EXPECT_EQ("not ours", outside.Read("keep.txt"));
+        EXPECT_TRUE(fs::exists(outside.Path()));
+        fs::remove(Target());
+    }
+}
+
+// What cannot be removed is named, and nothing is asked of the server: a
+// network text would send the user to the wrong place, and every later
+// start would fail on it the same way.
+TEST_F(DownloadCtrlTest, WhatCannotBeClearedIsNamed)
+{
+    for (const std::string& path : {Tmp(), Origin(), Target()}) {
+        SCOPED_TRACE(path);
+        StuckPath stuck(path);
+        if (!stuck.Made())
+            GTEST_SKIP() << stuck.Why();
+        const size_t asked = m_server.Requests().size();
+        Recorder recorder;
+        m_job.SetNotify(&recorder);
+        m_messages.clear();
+        EXPECT_EQ(0, Download(false));
+        ASSERT_EQ(recorder.Refused().size(), 1u);
+        EXPECT_EQ(recorder.Refused()[0].reason, DownloadRefusal::Blocked);
+        EXPECT_EQ(recorder.Refused()[0].path, path);
+        EXPECT_EQ(m_messages,
+                  std::vector<std::string>{"This path is in the way of the download and cannot be cleared: " + path});
+        EXPECT_TRUE(recorder.Percents().empty());
+        EXPECT_EQ(1, recorder.Ended());
+        EXPECT_EQ(m_server.Requests().size(), asked);
+
+        // Once the user cleared it, the file comes.
+        stuck.Release();
+        EXPECT_EQ(1, Download(false));
+        EXPECT_EQ(m_file, m_folder.Read("Teskaro_BrelkUpdate.zip"));
+        fs::remove(Target());
+    }
 }
 
 TEST_F(DownloadCtrlTest, EmptyUrlOrPathDoesNothingButGivesTheButtonBack)
@@ -407,6 +674,15 @@ TEST_F(DownloadCtrlTest, ALengthOverTheCapOrTheFreeSpaceIsRefusedBeforeWriting)
         SCOPED_TRACE(c.what);
         HttpTestServer server;
         server.SetFile("dir/file.zip", m_file);
+        fs::remove(Target());
+        fs::remove(Tmp());
+        // A partial of the file is one a broken transfer left; a longer one is
+        // no part of it.
+        const std::string tmp = (m_file + std::string(c.tmpBytes, 'x')).substr(0, c.tmpBytes);
+        if (c.tmpBytes > m_file.size())
+            WriteTmp(tmp);
+        else if (c.tmpBytes)
+            MakePartial(server, c.tmpBytes);
         server.SetAnnouncedLength(c.announced);
         Recorder recorder;
         CDownloadCtrl job;
@@ -416,11 +692,6 @@ TEST_F(DownloadCtrlTest, ALengthOverTheCapOrTheFreeSpaceIsRefusedBeforeWriting)
                 free = *c.freeBytes;
                 return true;
             });
-        fs::remove(Target());
-        fs::remove(Tmp());
-        const std::string tmp = (m_file + std::string(c.tmpBytes, 'x')).substr(0, c.tmpBytes);
-        if (c.tmpBytes)
-            WriteTmp(tmp);
 
         EXPECT_EQ(1, CDownloadCtrl::DownloadFile(&job, server.Url("dir/file.zip"), Target(), true));
         EXPECT_EQ(1, recorder.Ended());
@@ -428,6 +699,12 @@ TEST_F(DownloadCtrlTest, ALengthOverTheCapOrTheFreeSpaceIsRefusedBeforeWriting)
             EXPECT_FALSE(fs::exists(Target()));
             EXPECT_TRUE(recorder.Percents().empty()) << "no report: the job failed";
             EXPECT_EQ(recorder.Refusals(), std::vector<DownloadRefusal>{*c.refused});
+            if (*c.refused == DownloadRefusal::NoRoom) {
+                // What is still to come, against what is free.
+                const uint64_t kept = c.tmpBytes <= m_file.size() ? c.tmpBytes : 0;
+                EXPECT_EQ(recorder.Refused()[0].needed, m_file.size() - kept);
+                EXPECT_EQ(recorder.Refused()[0].available, *c.freeBytes);
+            }
             if (c.tmpStays)
                 EXPECT_EQ(tmp, m_folder.Read("Teskaro_BrelkUpdate.zip.tmp"));
             else

@@ -6,6 +6,7 @@
 #include "Ini.h"
 #include "NetTestServer.h"
 #include "ProductStrings.h"
+#include "StuckPath.h"
 #include "TempFolder.h"
 #include "UiTestSupport.h"
 #include "UiThread.h"
@@ -18,7 +19,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,11 +41,12 @@ public:
     {
         Add("progress " + std::to_string(stage) + " " + std::to_string(percent));
     }
-    void SetUpgradeButtonText(const std::wstring& key) override
+    void SetUpgradeButtonText(const std::wstring& key, const std::vector<std::wstring>& values) override
     {
         std::lock_guard lock(m_mutex);
         m_log.push_back("text " + std::string(key.begin(), key.end()));
         m_key = key;
+        m_values = values;
     }
     void SetUpgradeStatusColor(COLORREF color) override
     {
@@ -66,6 +70,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_log.clear();
         m_key.clear();
+        m_values.clear();
         m_color = 0;
         m_buttonBack = false;
     }
@@ -87,6 +92,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_key;
     }
+    // What the status key's "%s" stand for.
+    std::vector<std::wstring> Values() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_values;
+    }
     COLORREF Color() const
     {
         std::lock_guard lock(m_mutex);
@@ -102,6 +113,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_log;
     std::wstring m_key;
+    std::vector<std::wstring> m_values;
     COLORREF m_color = 0;
     bool m_buttonBack = false;
 };
@@ -162,10 +174,49 @@ protected:
             .AddFile("data/readme.txt", "the new release\n")
             .Bytes();
     }
-    void Offer(const std::string& version, const std::string& package)
+    void Offer(const std::string& version, const std::string& package, const std::string& path = "pkg/update.zip")
     {
-        m_http.SetFile("pkg/update.zip", package);
-        m_server.SetReplies({VersionReply(true, {{version, m_http.Url("pkg/update.zip")}})});
+        m_http.SetFile(path, package);
+        m_server.SetReplies({VersionReply(true, {{version, m_http.Url(path)}})});
+    }
+    // A press whose download of the offer breaks off after `bytes`: the
+    // partial and its record stay, as an earlier run leaves them.
+    void BreakOff(size_t bytes)
+    {
+        m_http.SetMode(HttpTestServer::Mode::ShortBody);
+        m_http.SetShortLength(bytes);
+        ASSERT_TRUE(RunRoad());
+        m_http.SetMode(HttpTestServer::Mode::Normal);
+        ASSERT_EQ(m_page.Key(), L"DOWNLOAD_FAILED");
+        ASSERT_EQ(fs::file_size(Upgrade("Teskaro_BrelkUpdate.zip.tmp")), bytes);
+        CUpgradeCtrl::Shutdown();
+        m_page.Reset();
+    }
+    // A package whose update program writes `text` into the marker file.
+    std::string Release(const std::string& text) const
+    {
+        return ZipFixtureWriter()
+            .AddFile("install.sh", "#!/bin/sh\necho " + text + " > '" + m_marker + "'\n", 0755)
+            .AddFile("data/readme.txt", "the new release\n")
+            .Bytes();
+    }
+    // The press offered the package and it waits ready; the update program is `text`'s.
+    void ExpectOffered(const ScriptedMessageBoxes& boxes, const std::string& text)
+    {
+        EXPECT_EQ(boxes.AskedBoxes().size(), 1u) << WideToUtf8(m_page.Key());
+        EXPECT_EQ(IsUpdate(), 1);
+        std::ifstream program(Upgrade("Teskaro_BrelkUpdate"));
+        std::stringstream bytes;
+        bytes << program.rdbuf();
+        EXPECT_NE(bytes.str().find("echo " + text + " "), std::string::npos) << bytes.str();
+    }
+    // Ends a road's case: the controller, the page, the upgrade folder and the settings as at the start.
+    void NextCase()
+    {
+        CUpgradeCtrl::Shutdown();
+        m_page.Reset();
+        fs::remove_all(m_data.Path() + "/Upgrade");
+        WriteSettings("", m_server.Port());
     }
 
     CUpgradeCtrl& Controller()
@@ -405,21 +456,59 @@ TEST_F(UpgradeCtrlTest, FolderEntriesOfTheRootItselfAreSkipped)
     }
 }
 
-// Bytes are counted as they inflate: a disk that holds less than the
-// package unpacks to stops it midway, and nothing of it stays.
-TEST_F(UpgradeCtrlTest, APackageThatOutgrowsTheDiskIsRemoved)
+// A package that comes whole but does not fit on the disk unpacked is no
+// damaged one: the user is told the room it needs (the archive, fetched again
+// on the next press, and what it unpacks to beside it) and what is free, before
+// anything is written. Once there is room, the next press takes it.
+TEST_F(UpgradeCtrlTest, APackageThatDoesNotFitUnpackedSaysDiskFullWithTheRoomNeeded)
 {
+    uint64_t freeBytes = 3000;
     ZipUnpackLimits smallDisk;
-    smallDisk.freeSpace = [](const std::string&, uint64_t& free) {
-        free = 3000;
+    smallDisk.freeSpace = [&freeBytes](const std::string&, uint64_t& free) {
+        free = freeBytes;
         return true;
     };
+    const std::string package = ZipFixtureWriter()
+                                    .AddFile("install.sh", "#!/bin/sh\necho new > '" + m_marker + "'\n", 0755)
+                                    .AddFile("big.bin", ZipFixtureWriter::Noise(5000, 7))
+                                    .Bytes();
+    const uint64_t unpacked = 5000 + std::string("#!/bin/sh\necho new > '" + m_marker + "'\n").size();
+    {
+        Controller().SetUnpackLimits(smallDisk);
+        ScriptedMessageBoxes boxes({IDYES});
+        Offer("V9.00", package);
+        ASSERT_TRUE(RunRoad());
+        EXPECT_EQ(m_page.Key(), L"DISK_FULL");
+        EXPECT_EQ(m_page.Color(), kRed);
+        // Rounded up what is needed, down what is free (with the archive gone).
+        const uint64_t needed = unpacked + package.size();
+        const uint64_t free = freeBytes + package.size();
+        EXPECT_EQ(m_page.Values(), (std::vector<std::wstring>{std::to_wstring((needed + 1023) / 1024) + L" KB",
+                                                              std::to_wstring(free / 1024) + L" KB"}));
+        EXPECT_TRUE(boxes.AskedBoxes().empty());
+        EXPECT_EQ(IsUpdate(), 0);
+        EXPECT_FALSE(fs::exists(m_data.Path() + "/Upgrade")) << "nothing written, nothing kept";
+        EXPECT_TRUE(m_page.ButtonBack());
+        CUpgradeCtrl::Shutdown();
+        m_page.Reset();
+    }
+    freeBytes = unpacked;
     Controller().SetUnpackLimits(smallDisk);
+    ScriptedMessageBoxes boxes({IDNO});
+    ASSERT_TRUE(RunRoad());
+    ExpectOffered(boxes, "new");
+}
+
+// The bytes are counted again as they inflate: a package whose entries
+// unpack to more than they announce is damaged, and nothing of it stays.
+TEST_F(UpgradeCtrlTest, APackageThatUnpacksToMoreThanItAnnouncesIsRemoved)
+{
+    ZipFixtureEntry lying;
+    lying.name = "big.bin";
+    lying.data = ZipFixtureWriter::Noise(5000, 7);
+    lying.uncompressedSize = 100;
     ScriptedMessageBoxes boxes({IDYES});
-    Offer("V9.00", ZipFixtureWriter()
-                       .AddFile("install.sh", "#!/bin/sh\n", 0755)
-                       .AddFile("big.bin", ZipFixtureWriter::Noise(5000, 7))
-                       .Bytes());
+    Offer("V9.00", ZipFixtureWriter().AddFile("install.sh", "#!/bin/sh\n", 0755).Add(lying).Bytes());
     ASSERT_TRUE(RunRoad());
     EXPECT_EQ(m_page.Key(), L"PACKAGE_DAMAGED");
     EXPECT_TRUE(boxes.AskedBoxes().empty());
@@ -432,22 +521,16 @@ TEST_F(UpgradeCtrlTest, AFailedDownloadGivesTheButtonsBackAndSaysSo)
     struct Case {
         const char* name;
         int status;
-        bool unopenableTmp;
     } cases[] = {
-        {"status 404", 0, false},
-        {"status 500", 500, false},
-        {"unopenable .tmp", 0, true},
+        {"status 404", 0},
+        {"status 500", 500},
     };
     for (const Case& c : cases) {
         m_http.SetFile("pkg/update.zip", Package());
         if (c.status)
             m_http.SetStatus("pkg/update.zip", c.status);
-        const std::string path = c.status || c.unopenableTmp ? "pkg/update.zip" : "pkg/missing.zip";
+        const std::string path = c.status ? "pkg/update.zip" : "pkg/missing.zip";
         m_server.SetReplies({VersionReply(true, {{"V9.00", m_http.Url(path)}})});
-        if (c.unopenableTmp) {
-            // The download checks the .tmp; the controller keeps it (a partial download).
-            fs::create_directories(Upgrade("Teskaro_BrelkUpdate.zip.tmp"));
-        }
         ASSERT_TRUE(RunRoad()) << c.name;
         EXPECT_EQ(m_page.Key(), L"DOWNLOAD_FAILED") << c.name;
         EXPECT_EQ(m_page.Color(), kRed) << c.name;
@@ -468,21 +551,28 @@ TEST_F(UpgradeCtrlTest, ARefusedDownloadSaysWhyAndTheNextPressIsNotRefusedForIt)
         uint64_t announced; // 0: the package's own length
         uint64_t freeBytes;
         const wchar_t* key;
+        std::vector<std::wstring> values;
         bool tmpStays;
     } cases[] = {
-        {"longer than the program takes", CDownloadCtrl::kMaxDownloadBytes + 1, UINT64_MAX, L"DOWNLOAD_TOO_LARGE",
+        {"longer than the program takes",
+         CDownloadCtrl::kMaxDownloadBytes + 1,
+         UINT64_MAX,
+         L"DOWNLOAD_TOO_LARGE",
+         {},
          false},
-        {"more than the disk holds", 0, 10, L"DISK_FULL", true},
+        // The half still to come, rounded up; what is free, rounded down.
+        {"more than the disk holds",
+         0,
+         10,
+         L"DISK_FULL",
+         {std::to_wstring((package.size() - package.size() / 2 + 1023) / 1024) + L" KB", L"0 KB"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Half of it came on an earlier run.
-        fs::create_directories(m_data.Path() + "/Upgrade");
-        {
-            std::ofstream tmp(Upgrade("Teskaro_BrelkUpdate.zip.tmp"), std::ios::binary);
-            tmp << package.substr(0, package.size() / 2);
-        }
+        // Half of it came on an earlier press.
         Offer("V9.00", package);
+        BreakOff(package.size() / 2);
         m_http.SetAnnouncedLength(c.announced);
         uint64_t freeBytes = c.freeBytes;
         Controller().GetDownload().SetFreeSpaceQuery([&freeBytes](const std::string&, uint64_t& free) {
@@ -491,6 +581,7 @@ TEST_F(UpgradeCtrlTest, ARefusedDownloadSaysWhyAndTheNextPressIsNotRefusedForIt)
         });
         ASSERT_TRUE(RunRoad());
         EXPECT_EQ(m_page.Key(), c.key);
+        EXPECT_EQ(m_page.Values(), c.values);
         EXPECT_EQ(m_page.Color(), kRed);
         EXPECT_EQ(fs::exists(Upgrade("Teskaro_BrelkUpdate.zip.tmp")), c.tmpStays);
         CUpgradeCtrl::Shutdown();
@@ -519,6 +610,7 @@ TEST_F(UpgradeCtrlTest, ADownloadInterruptedAtHalfResumesWithARangeRequest)
 {
     const std::string package = Package();
     Offer("V9.00", package);
+    m_http.SetETag("pkg/update.zip", "\"r1\"");
     m_http.SetMode(HttpTestServer::Mode::ShortBody);
     m_http.SetShortLength(package.size() / 2);
     ASSERT_TRUE(RunRoad());
@@ -532,6 +624,7 @@ TEST_F(UpgradeCtrlTest, ADownloadInterruptedAtHalfResumesWithARangeRequest)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].range, "");
     EXPECT_EQ(requests[1].range, "bytes=" + std::to_string(package.size() / 2) + "-");
+    EXPECT_EQ(requests[1].ifRange, "\"r1\"") << "the rest only of the same file";
     EXPECT_EQ(boxes.AskedBoxes().size(), 1u);
     EXPECT_EQ(IsUpdate(), 1);
     EXPECT_TRUE(fs::exists(Upgrade("Teskaro_BrelkUpdate")));
@@ -621,4 +714,174 @@ TEST_F(UpgradeCtrlTest, LeavingMidDownloadDoesNotHang)
     RunEvents(100);
     EXPECT_EQ(m_page.Log().size(), told) << "nothing is shown after the end";
     EXPECT_TRUE(fs::exists(Upgrade("Teskaro_BrelkUpdate.zip.tmp"))) << "kept for the next run";
+}
+
+// The client's own working files in the upgrade folder: the archive, its
+// partial download and the partial's record. An entry that would unpack
+// under one of their names (a file, a folder, or below such a folder) would
+// replace the archive while it is read, or stand in the way of every later
+// download. Such a package is damaged; the next press gets the next release.
+TEST_F(UpgradeCtrlTest, APackageUsingTheClientsWorkingNamesIsDamagedAndTheNextPressGetsTheNextRelease)
+{
+    const std::string program = "#!/bin/sh\necho old > '" + m_marker + "'\n";
+    for (const char* name :
+         {"Teskaro_BrelkUpdate.zip", "Teskaro_BrelkUpdate.zip/", "Teskaro_BrelkUpdate.zip.tmp",
+          "Teskaro_BrelkUpdate.zip.tmp/", "Teskaro_BrelkUpdate.zip.tmp/inner.txt", "Teskaro_BrelkUpdate.zip.tmp.origin",
+          "Teskaro_BrelkUpdate.zip.tmp.origin/", "./C:Teskaro_BrelkUpdate.zip.tmp/", "x/../Teskaro_BrelkUpdate.zip"}) {
+        SCOPED_TRACE(name);
+        ZipFixtureWriter package;
+        package.AddFile("install.sh", program, 0755);
+        const std::string entry = name;
+        if (entry.back() == '/')
+            package.AddFolder(entry);
+        else
+            package.AddFile(entry, "not the client's");
+        {
+            ScriptedMessageBoxes boxes({IDNO});
+            Offer("V9.00", package.Bytes());
+            ASSERT_TRUE(RunRoad());
+            EXPECT_EQ(m_page.Key(), L"PACKAGE_DAMAGED");
+            EXPECT_TRUE(boxes.AskedBoxes().empty());
+            EXPECT_FALSE(fs::exists(m_data.Path() + "/Upgrade"));
+            CUpgradeCtrl::Shutdown();
+            m_page.Reset();
+        }
+        ScriptedMessageBoxes boxes({IDNO});
+        Offer("V9.10", Release("next"));
+        ASSERT_TRUE(RunRoad());
+        ExpectOffered(boxes, "next");
+        NextCase();
+    }
+}
+
+// Whatever stands where the partial download goes and is no file the client
+// may go on writing is removed before the download, which then fetches the
+// release whole: a folder, links (never followed), and a read-only partial
+// (decided by its mode, so that this holds for root too). Each press gets
+// the release.
+TEST_F(UpgradeCtrlTest, WhatStandsWhereThePartialGoesIsRemovedAndThePressGetsTheRelease)
+{
+    TempFolder outside;
+    outside.Write("keep.txt", "not ours");
+    const std::string tmp = Upgrade("Teskaro_BrelkUpdate.zip.tmp");
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+    } cases[] = {
+        {"a folder", [&] { m_data.Folder().Write("Upgrade/Teskaro_BrelkUpdate.zip.tmp/inner/x", "x"); }},
+        {"a link to a file outside",
+         [&] {
+             fs::create_directories(m_data.Path() + "/Upgrade");
+             fs::create_symlink(outside.File("keep.txt"), tmp);
+         }},
+        {"a link to a folder outside",
+         [&] {
+             fs::create_directories(m_data.Path() + "/Upgrade");
+             fs::create_directory_symlink(outside.Path(), tmp);
+         }},
+        {"a read-only partial of the release",
+         [&] {
+             BreakOff(Release("whole").size() / 2);
+             fs::permissions(tmp, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Offer("V9.00", Release("whole"));
+        c.place();
+        const size_t before = m_http.Requests().size();
+        ScriptedMessageBoxes boxes({IDNO});
+        ASSERT_TRUE(RunRoad());
+        ExpectOffered(boxes, "whole");
+        const std::vector<HttpTestServer::Request> requests = m_http.Requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(requests.back().range, "") << "fetched whole";
+        EXPECT_EQ(outside.Read("keep.txt"), "not ours");
+        EXPECT_TRUE(fs::is_directory(outside.Path()));
+        NextCase();
+    }
+}
+
+// What cannot be removed from where the partial goes is named to the user,
+// never taken for a network fault; once cleared, the next press gets the release.
+TEST_F(UpgradeCtrlTest, APartialThatCannotBeRemovedIsNamed)
+{
+    const std::string tmp = Upgrade("Teskaro_BrelkUpdate.zip.tmp");
+    StuckPath stuck(tmp);
+    if (!stuck.Made())
+        GTEST_SKIP() << stuck.Why();
+    Offer("V9.00", Release("whole"));
+    ASSERT_TRUE(RunRoad());
+    EXPECT_EQ(m_page.Key(), L"UPDATE_PATH_BLOCKED");
+    EXPECT_EQ(m_page.Values(), std::vector<std::wstring>{Utf8ToWide(tmp)});
+    EXPECT_EQ(m_page.Color(), kRed);
+    EXPECT_FALSE(m_top.Locked());
+    EXPECT_TRUE(m_http.Requests().empty()) << "nothing asked of the network";
+    CUpgradeCtrl::Shutdown();
+    m_page.Reset();
+
+    stuck.Release();
+    ScriptedMessageBoxes boxes({IDNO});
+    ASSERT_TRUE(RunRoad());
+    ExpectOffered(boxes, "whole");
+}
+
+// A partial belongs to the offer it was fetched for. When the server offers
+// another release next, that release is fetched whole: never finished onto
+// the old release's bytes (a package that fails as damaged), and never a
+// whole partial of the old release (a run that ended before its rename)
+// unpacked and offered as the new one.
+TEST_F(UpgradeCtrlTest, APartialOfOneReleaseIsNeverResumedForAnother)
+{
+    const std::string a = Release("A");
+    const std::string b = Release("B");
+    ASSERT_EQ(a.size(), b.size());
+    struct Case {
+        const char* what;
+        std::string pathA, pathB;
+        std::string versionB;
+        std::string packageB;
+        bool wholeA; // the partial holds all of A
+    } cases[] = {
+        {"B longer, at another address", "pkg/a.zip", "pkg/b.zip", "V9.10", Release("B, longer"), false},
+        {"B of the same length, at another address", "pkg/a.zip", "pkg/b.zip", "V9.10", b, false},
+        {"B of the same length at the same address", "pkg/update.zip", "pkg/update.zip", "V9.10", b, false},
+        {"all of A kept, B of the same length", "pkg/a.zip", "pkg/b.zip", "V9.10", b, true},
+        {"all of A kept, B at the same address", "pkg/update.zip", "pkg/update.zip", "V9.10", b, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Offer("V9.00", a, c.pathA);
+        BreakOff(a.size() / 2);
+        if (c.wholeA)
+            std::ofstream(Upgrade("Teskaro_BrelkUpdate.zip.tmp"), std::ios::binary | std::ios::app)
+                << a.substr(a.size() / 2);
+        Offer(c.versionB, c.packageB, c.pathB);
+        const size_t before = m_http.Requests().size();
+        ScriptedMessageBoxes boxes({IDNO});
+        ASSERT_TRUE(RunRoad());
+        ExpectOffered(boxes, c.packageB == b ? "B" : "B, longer");
+        const std::vector<HttpTestServer::Request> requests = m_http.Requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(requests.back().target, "/" + c.pathB);
+        EXPECT_EQ(requests.back().range, "") << "fetched whole";
+        EXPECT_EQ(CUpgradeCtrl::Instance().GetLastVersion(), c.versionB);
+        NextCase();
+    }
+}
+
+// A name longer than any path is refused before it is cleaned, however
+// short it would clean to: the package is damaged.
+TEST_F(UpgradeCtrlTest, AnEntryNameLongerThanAPathDamagesThePackage)
+{
+    std::string name;
+    while (name.size() < 65000)
+        name += "./C:";
+    name += "readme.txt";
+    ScriptedMessageBoxes boxes({IDYES});
+    Offer("V9.00", ZipFixtureWriter().AddFile("install.sh", "#!/bin/sh\n", 0755).AddFile(name, "x").Bytes());
+    ASSERT_TRUE(RunRoad());
+    EXPECT_EQ(m_page.Key(), L"PACKAGE_DAMAGED");
+    EXPECT_TRUE(boxes.AskedBoxes().empty());
+    EXPECT_FALSE(fs::exists(m_data.Path() + "/Upgrade"));
 }

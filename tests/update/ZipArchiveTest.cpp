@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -254,6 +255,47 @@ TEST(ZipEntryName, CleanUpKeepsNamesBelowTheRoot)
         EXPECT_EQ(std::wstring(c.out), CleanZipEntryName(c.in)) << in;
         // A cleaned name cleans to itself: the name checked is the name written.
         EXPECT_EQ(CleanZipEntryName(c.in), CleanZipEntryName(CleanZipEntryName(c.in))) << in;
+    }
+}
+
+// Names made of what the clean-up removes cost their length, not its square:
+// a quarter of a MiB of each is cleaned in a blink (it took minutes once).
+TEST(ZipEntryName, CleanUpTakesTimeInProportionToTheName)
+{
+    for (const wchar_t* unit : {L"./C:", L"C:", L"\\/", L"a/../", L".\\C:\\"}) {
+        std::wstring name;
+        while (name.size() < 256 * 1024)
+            name += unit;
+        const auto start = std::chrono::steady_clock::now();
+        const std::wstring cleaned = CleanZipEntryName(name + L"end");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(cleaned, L"end");
+    }
+}
+
+// A stored name longer than a path may be is refused when the entry is
+// described, before any clean-up; one of the longest path passes.
+TEST_F(ZipArchiveTest, ANameLongerThanAPathIsRefused)
+{
+    struct Case {
+        size_t length;
+        uint32_t result;
+    } cases[] = {{kZipMaxNameBytes, kZipOk}, {kZipMaxNameBytes + 1, kZipErrRefused}, {65535, kZipErrRefused}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        fs::remove_all(Root());
+        std::string name;
+        while (name.size() < c.length)
+            name += "./C:";
+        name.resize(c.length - 1);
+        name += "x";
+        auto h = Open(ZipFixtureWriter().AddFile(name, "data"));
+        ASSERT_TRUE(h);
+        ZipEntryInfo info;
+        EXPECT_EQ(ZipArchiveGetEntry(h.get(), info, 0), c.result);
+        EXPECT_EQ(g_zipLastError.load(), c.result);
+        EXPECT_EQ(ZipArchiveExtractEntry(h.get(), L"x", 0), c.result);
+        EXPECT_EQ(fs::exists(Root() + "/x"), c.result == kZipOk);
     }
 }
 

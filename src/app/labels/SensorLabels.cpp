@@ -11,7 +11,6 @@
 #include "SensorOperations.h"
 #include "TPMSPrintInfo.h"
 #include "TestSensorRightPane.h"
-#include "TextArguments.h"
 #include "VehicleRecords.h"
 
 #include <algorithm>
@@ -25,7 +24,7 @@ std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key)
 
 void WarnSettingsIncomplete(Wnd* owner)
 {
-    MessageBox(owner, FillTextArguments(Text(L"SET_PRINTER"), {Text(L"MENU_SETTING")}), Text(L"WARNING"),
+    MessageBox(owner, FillText(Text(L"SET_PRINTER"), {Text(L"MENU_SETTING")}), Text(L"WARNING"),
                MB_OK | MB_ICONWARNING);
 }
 
@@ -78,11 +77,11 @@ void ReportPrintFailure(Wnd* owner, int result, const std::wstring& printer)
     switch (result) {
     case kPrintBadPaper: WarnSettingsIncomplete(owner); return;
     case kPrinterMissing:
-        SayError(owner, FillTextArguments(Text(L"PRINTER_NOT_INSTALLED"), {printer, Text(L"MENU_SETTING")}));
+        SayError(owner, FillText(Text(L"PRINTER_NOT_INSTALLED"), {printer, Text(L"MENU_SETTING")}));
         return;
-    case kPrintNotStarted: SayError(owner, FillTextArguments(Text(L"PRINT_NOT_STARTED"), {printer})); return;
-    case kPrintRejected: SayError(owner, FillTextArguments(Text(L"PRINT_REJECTED"), {printer})); return;
-    default: SayError(owner, FillTextArguments(Text(L"PRINT_FAILED"), {printer})); return;
+    case kPrintNotStarted: SayError(owner, FillText(Text(L"PRINT_NOT_STARTED"), {printer})); return;
+    case kPrintRejected: SayError(owner, FillText(Text(L"PRINT_REJECTED"), {printer})); return;
+    default: SayError(owner, FillText(Text(L"PRINT_FAILED"), {printer})); return;
     }
 }
 
@@ -157,8 +156,7 @@ const SensorResultIds* ConfirmedResult(Wnd* owner, const LabelSource& source)
     });
     if (!shownConfirmed) {
         const std::wstring confirmed = JoinIds(result->ids);
-        const std::wstring text =
-            FillTextArguments(Text(L"PRINT_OTHER_SENSOR"), {source.idBoxText, confirmed, confirmed});
+        const std::wstring text = FillText(Text(L"PRINT_OTHER_SENSOR"), {source.idBoxText, confirmed, confirmed});
         if (MessageBox(owner, text, Text(L"WARNING"), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
             return nullptr;
     }

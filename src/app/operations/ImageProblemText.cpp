@@ -2,7 +2,6 @@
 
 #include "CodePage.h"
 #include "Language.h"
-#include "TextArguments.h"
 
 std::wstring ImageProblemText(const ImageProblem& problem)
 {
@@ -10,13 +9,13 @@ std::wstring ImageProblemText(const ImageProblem& problem)
     switch (problem.fault) {
     case ImageFault::None: return std::wstring();
     case ImageFault::ContainerMissing:
-        return L" " + FillTextArguments(language.GetText(L"FIRMWARE_FILE_MISSING"), {Utf8ToWide(problem.container)});
+        return L" " + FillText(language.GetText(L"FIRMWARE_FILE_MISSING"), {Utf8ToWide(problem.container)});
     case ImageFault::ImageMissing:
-        return L" " + FillTextArguments(language.GetText(L"FIRMWARE_IMAGE_MISSING"),
-                                        {Utf8ToWide(problem.container), Utf8ToWide(problem.member)});
+        return L" " + FillText(language.GetText(L"FIRMWARE_IMAGE_MISSING"),
+                               {Utf8ToWide(problem.container), Utf8ToWide(problem.member)});
     case ImageFault::ContainerDamaged:
     case ImageFault::ImageDamaged:
-        return L" " + FillTextArguments(language.GetText(L"FIRMWARE_FILE_DAMAGED"), {Utf8ToWide(problem.container)});
+        return L" " + FillText(language.GetText(L"FIRMWARE_FILE_DAMAGED"), {Utf8ToWide(problem.container)});
     }
     return std::wstring();
 }

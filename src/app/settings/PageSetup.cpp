@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "Clock.h"
 #include "CodePage.h"
+#include "DebugTrace.h"
 #include "DialogItems.h"
 #include "Ini.h"
 #include "ProductStrings.h"
@@ -46,7 +47,8 @@ const CRect kPrintSettingButton(78, 362, 258, 402);
 const CRect kUpgradeButton(78, 432, 258, 472);
 const CRect kProgressRect(78, 480, 448, 520);
 const CRect kPercentRect(451, 490, 501, 520);
-const CRect kStatusRect(78, 530, 448, 570);
+// Tall enough for the longest status (a path and what to do about it, in German).
+const CRect kStatusRect(78, 530, 448, 650);
 const CRect kVersionPanel(561, 30, 561 + 379, 30 + 610);
 const CRect kLabels[] = {
     CRect(78, 72, 298, 112),  CRect(78, 132, 298, 172), CRect(78, 192, 298, 232),
@@ -62,10 +64,10 @@ constexpr const wchar_t* kCompleted = L"Completed";
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
 
-// The text a status key shows.
-std::wstring StatusTextOf(const std::wstring& key)
+// The text a status key shows, with its values.
+std::wstring StatusTextOf(const std::wstring& key, const std::vector<std::wstring>& values)
 {
-    std::wstring text = GetLanguageManager().GetText(key);
+    std::wstring text = FillText(GetLanguageManager().GetText(key), values);
     if (key == kUpgradeKey)
         text += L"...";
     return text;
@@ -136,11 +138,11 @@ public:
                 page->EndUpgradeProgress();
         });
     }
-    void SetUpgradeButtonText(const std::wstring& key) override
+    void SetUpgradeButtonText(const std::wstring& key, const std::vector<std::wstring>& values) override
     {
         RunOnUiThread([&] {
             if (CPageSetup* page = CPageSetup::Registered())
-                page->ShowUpgradeStatus(key);
+                page->ShowUpgradeStatus(key, values);
         });
     }
     void SetUpgradeStatusColor(COLORREF color) override
@@ -321,7 +323,7 @@ void CPageSetup::RefreshLanguage()
     // A status the self-update gave by its key shows in the new language, in
     // whichever colour it has; a progress text stays as it is.
     if (!m_strStatusKey.empty() && !GetLanguageManager().GetText(m_strStatusKey).empty())
-        m_pStatus->SetText(StatusTextOf(m_strStatusKey));
+        m_pStatus->SetText(StatusTextOf(m_strStatusKey, m_statusValues));
     LoadSettings();
     ReloadLabels();
     Invalidate();
@@ -467,13 +469,20 @@ void CPageSetup::OnLanguageChosen()
 
 // ---- the self-update's status and progress -----------------------------------------
 
-void CPageSetup::ShowUpgradeStatus(const std::wstring& key)
+void CPageSetup::ShowUpgradeStatus(const std::wstring& key, const std::vector<std::wstring>& values)
 {
     if (!m_pStatus)
         return;
     m_strStatusKey = key;
-    m_pStatus->SetText(StatusTextOf(key));
+    m_statusValues = values;
+    const std::wstring text = StatusTextOf(key, values);
+    m_pStatus->SetText(text);
     m_pStatus->ShowWindow(SW_SHOW);
+    const COLORREF colour = m_pStatus->GetTextColor();
+    DebugTrace("update status: %s (%s)\n", WideToUtf8(text).c_str(),
+               colour == kStatusBlue  ? "blue"
+               : colour == kStatusRed ? "red"
+                                      : "ink");
 }
 
 void CPageSetup::SetUpgradeStatusColor(COLORREF color)

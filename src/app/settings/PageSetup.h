@@ -66,7 +66,7 @@ public:
 
     // The upgrade status text (the key's text, "..." after "BTN_UPGRADE") and
     // the key remembered for a language change. UI thread.
-    void ShowUpgradeStatus(const std::wstring& key);
+    void ShowUpgradeStatus(const std::wstring& key, const std::vector<std::wstring>& values = {});
     void SetUpgradeStatusColor(COLORREF color);
     void SetUpgradeButtonState(int state, bool enabled);
     // Steps of a progress report on the UI thread; true when the report was
@@ -130,6 +130,7 @@ private:
     std::wstring m_strSensorCaption;
     std::wstring m_strBrelkVersion = kDefaultBrelkVersion;
     std::wstring m_strStatusKey;
+    std::vector<std::wstring> m_statusValues; // what the status key's "%s" stand for
     int m_nLastPercent = -1;
     bool m_bStatusChanged = true;
 

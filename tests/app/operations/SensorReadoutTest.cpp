@@ -4,7 +4,6 @@
 #include "Language.h"
 #include "OneNumberFormat.h"
 #include "SensorInfo.h"
-#include "TextArguments.h"
 #include "VehicleRecords.h"
 
 #include <gtest/gtest.h>
@@ -176,25 +175,6 @@ TEST(SensorReadoutTest, LanguageTextsFillOnlyTheOneNumber)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatOneNumber(c.format, c.number), c.expected);
-}
-
-TEST(SensorReadoutTest, LanguageTextsNameWhatTheyAreGivenAndNothingElse)
-{
-    struct Case {
-        const wchar_t* format;
-        std::initializer_list<std::wstring> names;
-        const wchar_t* expected;
-    };
-    const Case cases[] = {
-        {L"The printer \"%s\" did not take the label.", {L"Label"}, L"The printer \"Label\" did not take the label."},
-        {L"%s, %s and %s", {L"a", L"b", L"c"}, L"a, b and c"},
-        {L"%s shows %s", {L"%s", L"x"}, L"%s shows x"}, // a name is never taken for a mark
-        {L"%s and %s", {L"one"}, L"one and %s"},        // marks beyond the names stay
-        {L"no mark", {L"Label"}, L"no mark Label"},     // a name without its mark is still said
-        {L"%d %s", {L"Label"}, L"%d Label"},            // only names are filled
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FillTextArguments(c.format, c.names), c.expected);
 }
 
 } // namespace

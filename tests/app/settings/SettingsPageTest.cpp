@@ -632,6 +632,50 @@ TEST_F(SettingsPageTest, StatusKeysColoursAndTheUpgradeButton)
     dlg->DestroyWindow();
 }
 
+// A status with values (the room an update needs, the path in its way)
+// shows them in its text, and keeps them when the language changes.
+TEST_F(SettingsPageTest, StatusValuesStandInTheTextInEveryLanguage)
+{
+    auto dlg = OpenProgram();
+    CPageSetup* page = OpenSettings(*dlg);
+    ASSERT_TRUE(page);
+    IUpgradePage& reports = CPageSetup::UpgradeReports();
+    struct Case {
+        const wchar_t* key;
+        std::vector<std::wstring> values;
+        const wchar_t* english;
+        const wchar_t* german;
+    } cases[] = {
+        {L"DISK_FULL",
+         {L"12 MB", L"3 MB"},
+         L"Not enough free disk space for the update: it needs 12 MB, 3 MB are free. Free some space and press Check "
+         L"for Updates again",
+         L"Nicht genug freier Speicherplatz für das Update: es braucht 12 MB, frei sind 3 MB. Platz schaffen und "
+         L"erneut Nach Updates suchen drücken"},
+        {L"UPDATE_PATH_BLOCKED",
+         {L"/data/Upgrade/Teskaro_BrelkUpdate.zip.tmp"},
+         L"The update cannot be saved at /data/Upgrade/Teskaro_BrelkUpdate.zip.tmp: remove what is there or make the "
+         L"folder writable, then press Check for Updates again",
+         L"Das Update kann nicht unter /data/Upgrade/Teskaro_BrelkUpdate.zip.tmp gespeichert werden: was dort liegt "
+         L"entfernen oder den Ordner beschreibbar machen, dann erneut Nach Updates suchen drücken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.key));
+        reports.SetUpgradeStatusColor(kRed);
+        reports.SetUpgradeButtonText(c.key, c.values);
+        EXPECT_EQ(page->GetStatusText()->GetWindowText(), c.english);
+        dlg->SendMessage(WM_PAGE_ACTION, 10115, MsgParam::Of(std::wstring(L"DE")));
+        EXPECT_EQ(page->GetStatusText()->GetWindowText(), c.german);
+        EXPECT_EQ(page->GetStatusText()->GetTextColor(), kRed);
+        dlg->SendMessage(WM_PAGE_ACTION, 10115, MsgParam::Of(std::wstring(L"EN")));
+        EXPECT_EQ(page->GetStatusText()->GetWindowText(), c.english);
+    }
+    // A key without values shows no trace of the last ones.
+    reports.SetUpgradeButtonText(L"NEWESTVERSION");
+    EXPECT_EQ(page->GetStatusText()->GetWindowText(), L"This program is up to date");
+    dlg->DestroyWindow();
+}
+
 TEST_F(SettingsPageTest, ReportsAfterThePageWentChangeNothing)
 {
     auto dlg = OpenProgram();

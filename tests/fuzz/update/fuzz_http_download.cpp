@@ -5,9 +5,12 @@
 // past its length bound or the free space it was given, and take the
 // target's name only for a whole file.
 //
-// Input: byte 0 chooses the ".tmp" length (times 8 bytes of a fixed file),
-// byte 1 the free space in KiB (0: not known); the rest is the answer.
+// Input: byte 0 chooses the ".tmp" length (times 8 bytes of a fixed file,
+// recorded as a part of a file of 2 KiB from the same address, so that it
+// is resumed), byte 1 the free space in KiB (0: not known); the rest is the
+// answer.
 #include "DownloadCtrl.h"
+#include "DownloadOrigin.h"
 #include "HttpTestServer.h"
 #include "TempFolder.h"
 
@@ -24,6 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kTmpStep = 8;
+constexpr uint64_t kRecordedLength = 256 * kTmpStep;
 constexpr uint64_t kMaxBytes = 64 * 1024;
 constexpr uint32_t kTimeoutMs = 2000;
 
@@ -63,13 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string answer(reinterpret_cast<const char*>(data + 2), size - 2);
 
     const std::string target = g_folder->File("Teskaro_BrelkUpdate.zip");
-    const std::string tmp = target + ".tmp";
+    const std::string tmp = target + CDownloadCtrl::kPartialSuffix;
+    const std::string origin = target + CDownloadCtrl::kOriginSuffix;
     fs::remove(target);
     fs::remove(tmp);
-    if (tmpBytes)
-        g_folder->Write("Teskaro_BrelkUpdate.zip.tmp", std::string(tmpBytes, 'k'));
+    fs::remove(origin);
 
     HttpTestServer server;
+    if (tmpBytes) {
+        g_folder->Write("Teskaro_BrelkUpdate.zip.tmp", std::string(tmpBytes, 'k'));
+        DownloadOrigin{server.Url("dir/file.zip"), "", kRecordedLength, ""}.Write(origin);
+    }
     server.SetMode(HttpTestServer::Mode::Raw);
     server.SetRawReply(answer);
     const std::string proxy = "http://127.0.0.1:" + std::to_string(server.Port());
