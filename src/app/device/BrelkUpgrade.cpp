@@ -41,6 +41,7 @@ constexpr wchar_t kUpgradingKey[] = L"BRELK_UPGRADE_PROGRESS";
 constexpr wchar_t kUpgradingText[] = L"Brelk upgrading......";
 constexpr wchar_t kCompletedKey[] = L"BRELK_UPGRADE_DONE";
 constexpr wchar_t kCompletedText[] = L"The Brelk upgrade is complete";
+constexpr wchar_t kCloseRefusedKey[] = L"BRELK_UPGRADE_CLOSE_REFUSED";
 constexpr wchar_t kCloseRefusedText[] = L"The Brelk is being upgraded. Please wait until it has finished.";
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
@@ -75,7 +76,7 @@ void CBrelkUpgrade::ShowMessage(const std::wstring& text) const
     MessageBox(&m_owner, text, Text(L"APP_TITLE"), MB_OK);
 }
 
-void CBrelkUpgrade::RefuseClose() const { ShowMessage(kCloseRefusedText); }
+void CBrelkUpgrade::RefuseClose() const { ShowMessage(TextOr(kCloseRefusedKey, kCloseRefusedText)); }
 
 void CBrelkUpgrade::Fail(const std::wstring& text)
 {
