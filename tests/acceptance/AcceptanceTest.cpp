@@ -235,6 +235,14 @@ std::string AcceptanceTest::LastStatusLine() const
     return lines.empty() ? std::string() : lines.back().substr(lines.back().find("status line: ") + 13);
 }
 
+std::vector<std::string> AcceptanceTest::TracedAfter(const std::string& prefix) const
+{
+    std::vector<std::string> rests;
+    for (const std::string& line : LinesWith(Trace(), prefix))
+        rests.push_back(line.substr(line.find(prefix) + prefix.size()));
+    return rests;
+}
+
 std::string AcceptanceTest::EnglishText(const wchar_t* key)
 {
     // The client's English file, from the program folder of the scenarios.
@@ -389,6 +397,13 @@ std::unique_ptr<Image> AcceptanceTest::GrabSettled(const CRect& rect)
         last = std::move(next);
     }
     return last;
+}
+
+double AcceptanceTest::LikenessToTwin(const CRect& rect)
+{
+    auto shown = GrabSettled(rect);
+    auto twinShot = twin->Grab();
+    return shown && twinShot ? Likeness(*shown, *CropImage(*twinShot, rect)) : 0.0;
 }
 
 void AcceptanceTest::SaveWindowGrab(const XSession::Window& window, const std::string& name)

@@ -66,6 +66,9 @@ protected:
     bool WaitForTrace(const std::string& text, size_t count = 1, int ms = 20000);
     // The last status line the client traced ("text (blue)"), empty for none.
     std::string LastStatusLine() const;
+    // What follows `prefix` on each line of the trace that holds it, in order
+    // ("Brelk connection: " gives the connection views shown).
+    std::vector<std::string> TracedAfter(const std::string& prefix) const;
     // A language key's English text as the client traces it in a status line.
     static std::string RedStatus(const wchar_t* key);
     static std::string BlueStatus(const wchar_t* key);
@@ -119,6 +122,9 @@ protected:
     // The window, or a rectangle of it (client coordinates), once two grabs a
     // moment apart agree.
     std::unique_ptr<Image> GrabSettled(const CRect& rect = CRect());
+    // How much of a rectangle of the window (client coordinates) the client,
+    // once settled, shows as its twin draws it (1: all of it).
+    double LikenessToTwin(const CRect& rect);
     // Saves into the grabs folder as <scenario>-<name>.png.
     std::string SaveGrab(const Image& image, const std::string& name);
     // The whole window once it has settled, the pointer out of the way.

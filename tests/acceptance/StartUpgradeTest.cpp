@@ -17,9 +17,10 @@ TEST_F(AcceptanceTest, ABrelkOfAnotherVersionIsUpgradedAtStartAndTheCarPageShows
     StartSim({"--version", "V6.10"});
     StartClient();
 
-    // The upgrade shows its window over the main window while the blocks go.
-    ASSERT_TRUE(WaitUntil([&] { return !OtherWindows().empty() || TraceCount("page ") > 0; }, 20000)) << Trace();
-    if (!OtherWindows().empty()) {
+    // The upgrade shows its window over the main window (the program entered
+    // under it, the Brelk not ready) while the blocks go.
+    ASSERT_TRUE(WaitUntil([&] { return !OtherWindows().empty(); }, 20000)) << Trace();
+    {
         const XSession::Window upgrade = OtherWindows().front();
         auto shot = x.Grab(upgrade.rect);
         ASSERT_TRUE(shot);
@@ -34,17 +35,13 @@ TEST_F(AcceptanceTest, ABrelkOfAnotherVersionIsUpgradedAtStartAndTheCarPageShows
 
     // The car page of the region in use shows, connected.
     ASSERT_TRUE(WaitForTrace("page " + std::to_string(kPageCarRegion1) + " shown")) << Trace();
-    EXPECT_GE(TraceCount("Brelk connection: CONNECTED"), 1u);
+    EXPECT_TRUE(WaitForTrace("Brelk connection: CONNECTED")) << Trace();
     MoveAway();
     auto shot = GrabSettled();
     ASSERT_TRUE(shot);
     SaveGrab(*shot, "car-page");
     // What the page area shows is the car page the program's own layout draws.
-    const CRect page = twin->Page();
-    auto shown = GrabSettled(page);
-    auto twinShot = twin->Grab();
-    ASSERT_TRUE(shown && twinShot);
-    const double likeness = Likeness(*shown, *CropImage(*twinShot, page));
+    const double likeness = LikenessToTwin(twin->Page());
     std::printf("[ info     ] the page area is %.1f %% the twin's car page\n", likeness * 100);
     EXPECT_GT(likeness, 0.95);
     EXPECT_TRUE(client.Running());

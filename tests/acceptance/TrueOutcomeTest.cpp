@@ -59,13 +59,7 @@ protected:
         ChooseVehicle(L"Velsor", L"Fenn", L"2016");
     }
     // The "Brelk connection:" lines of the trace, in order.
-    std::vector<std::string> Connections() const
-    {
-        std::vector<std::string> views;
-        for (const std::string& line : LinesWith(Trace(), "Brelk connection: "))
-            views.push_back(line.substr(line.find("Brelk connection: ") + 18));
-        return views;
-    }
+    std::vector<std::string> Connections() const { return TracedAfter("Brelk connection: "); }
     // Presses a page button and waits until the status line says `text`.
     void PressAndWaitForStatus(int buttonId, const std::string& text, int ms = 60000)
     {
@@ -83,6 +77,8 @@ TEST_F(TrueOutcomeTest, AStartUpgradeBrokenByAnUnplugIsResumedWhenTheBrelkComesB
     // The upgrade starts and the Brelk is pulled at its fourth block: the
     // progress window goes and the user reads why.
     ASSERT_TRUE(WaitForTrace(" -------- step5-------- ", 1, kBoxMs)) << Trace();
+    // Said once the client has seen that the Brelk stays away.
+    ASSERT_TRUE(WaitForTrace("upgrade failure said: " + EnglishText(L"BRELK_UNPLUGGED_UPGRADE"), 1, kBoxMs)) << Trace();
     std::vector<XSession::Window> box;
     ASSERT_TRUE(WaitUntil([&] { return (box = OtherWindows()).size() == 1; }, kBoxMs)) << Trace();
     SaveWindowGrab(box.front(), "failure-said");
@@ -93,6 +89,8 @@ TEST_F(TrueOutcomeTest, AStartUpgradeBrokenByAnUnplugIsResumedWhenTheBrelkComesB
     const std::vector<std::string> before = Connections();
     EXPECT_EQ(std::find(before.begin(), before.end(), "CONNECTED"), before.end()) << Trace();
     EXPECT_EQ(ReadFile(data + "/Setup.ini").find("BrelkVersion="), std::string::npos);
+    // The Brelk answered at the start: the program is entered, the Brelk shown gone.
+    EXPECT_EQ(before.back(), "DISCONNECTED") << Trace();
     MoveAway();
     SaveSettledGrab("after-the-failure");
 

@@ -41,6 +41,7 @@ TEST(BrelkSimOptions, ACommandLineIsReadOrRefusedWithAReason)
         {{"--com", "9x"}, SimCommand::Bad, nullptr, "9x"},
         {{"--baud", "-1"}, SimCommand::Bad, nullptr, "--baud"},
         {{"--unplug-at-block", "two"}, SimCommand::Bad, nullptr, "--unplug-at-block"},
+        {{"--reset-at-block", "-1"}, SimCommand::Bad, nullptr, "--reset-at-block"},
         {{"--com"}, SimCommand::Bad, nullptr, "needs a value"},
         {{"--ports", ""}, SimCommand::Bad, nullptr, "needs a value"},
         {{"--bogus"}, SimCommand::Bad, nullptr, "unknown option --bogus"},
@@ -66,10 +67,11 @@ TEST(BrelkSimOptions, EveryOptionTakesItsValue)
 {
     SimOptions options;
     std::string error;
-    ASSERT_EQ(ParseSimOptions({"--com", "12", "--ports", "/p", "--version", "V6.10", "--record", "r.txt", "--state",
-                               "s.txt", "--baud", "57600", "--in-loader", "--unplug-at-block", "3"},
-                              options, error),
-              SimCommand::Run)
+    ASSERT_EQ(
+        ParseSimOptions({"--com", "12", "--ports", "/p", "--version", "V6.10", "--record", "r.txt", "--state", "s.txt",
+                         "--baud", "57600", "--in-loader", "--unplug-at-block", "3", "--reset-at-block", "4"},
+                        options, error),
+        SimCommand::Run)
         << error;
     EXPECT_EQ(options.com, 12);
     EXPECT_EQ(options.ports, "/p");
@@ -79,6 +81,7 @@ TEST(BrelkSimOptions, EveryOptionTakesItsValue)
     EXPECT_EQ(options.baud, 57600);
     EXPECT_TRUE(options.inLoader);
     EXPECT_EQ(options.unplugAtBlock, 3);
+    EXPECT_EQ(options.resetAtBlock, 4);
 }
 
 TEST(BrelkSimOptions, TheDefaultBenchHasEveryLineBlankProgrammedAndBlankToCopyOnto)
@@ -100,9 +103,11 @@ TEST(BrelkSimOptions, TheDefaultBenchHasEveryLineBlankProgrammedAndBlankToCopyOn
 TEST(BrelkSimOptions, TheHelpNamesEveryOptionAndSignal)
 {
     const std::string help = SimHelpText();
-    for (const char* word : {"--com", "--ports", "--sensors", "--state", "--record", "--baud", "--version",
-                             "--in-loader", "--unplug-at-block", "--help", "SIGHUP", "SIGUSR1", "SIGUSR2", "SIGTERM",
-                             "F7V4", "F6V4", "N8V4", "F7V3", "F6V1"})
+    for (const char* word :
+         {"--com", "--ports", "--sensors", "--state", "--record", "--baud", "--version", "--in-loader",
+          "--unplug-at-block", "--reset-at-block", "--help", "SIGHUP", "SIGUSR1", "SIGUSR2", "SIGTERM"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    for (const char* word : {"F7V4", "F6V4", "N8V4", "F7V3", "F6V1"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -83,18 +83,21 @@ private:
     TestProcess m_process;
 };
 
+// How often the text holds `text`.
+size_t Occurrences(const std::string& all, const std::string& text)
+{
+    size_t found = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+        ++found;
+    return found;
+}
+
 // Waits (real time) until the file holds the text `count` times.
 bool WaitForCount(const TempFolder& dir, const std::string& file, const std::string& text, size_t count, int ms)
 {
     for (int i = 0; i < ms / 20; ++i) {
-        if (access(dir.File(file).c_str(), F_OK) == 0) {
-            const std::string all = dir.Read(file);
-            size_t found = 0;
-            for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
-                ++found;
-            if (found >= count)
-                return true;
-        }
+        if (access(dir.File(file).c_str(), F_OK) == 0 && Occurrences(dir.Read(file), text) >= count)
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -447,9 +450,11 @@ TEST(BrelkSimPty, ABrelkOfAnotherVersionIsUpgradedAtStartAndFollowedWhenUnplugge
     const std::string disconnected = "Brelk connection: DISCONNECTED";
     ASSERT_TRUE(WaitForCount(dir, "client.err", connected, 1, 5000)) << dir.Read("client.err");
 
-    // Unplugged: its link goes and its terminal hangs up.
+    // Unplugged: its link goes and its terminal hangs up. (It was off the bus
+    // before, while it restarted in its upgrade, under the program entered.)
+    const size_t gone = Occurrences(dir.Read("client.err"), disconnected);
     sim.Signal(SIGUSR1);
-    EXPECT_TRUE(WaitForCount(dir, "client.err", disconnected, 1, 10000)) << dir.Read("client.err");
+    EXPECT_TRUE(WaitForCount(dir, "client.err", disconnected, gone + 1, 10000)) << dir.Read("client.err");
     // Plugged in again, under a new terminal.
     sim.Signal(SIGUSR2);
     EXPECT_TRUE(WaitForCount(dir, "client.err", connected, 2, 10000)) << dir.Read("client.err");

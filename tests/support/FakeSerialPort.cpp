@@ -22,6 +22,7 @@ struct FakeSerialPort::State {
     int failOpen = 0;
     bool failConfigure = false;
     bool unplugged = false;
+    size_t unplugAtWriteOf = 0;
     int writeLimit = 0;
     int openCount = 0;
     int openDevices = 0;
@@ -82,6 +83,10 @@ public:
         int n;
         {
             std::lock_guard<std::mutex> lock(m_s->mutex);
+            if (m_s->unplugAtWriteOf && static_cast<size_t>(length) >= m_s->unplugAtWriteOf) {
+                m_s->unplugAtWriteOf = 0;
+                m_s->unplugged = true;
+            }
             if (m_closed || m_s->unplugged) {
                 m_error = EIO;
                 return -1;
@@ -276,6 +281,12 @@ void FakeSerialPort::Unplug(bool unplugged)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->unplugged = unplugged;
+}
+
+void FakeSerialPort::UnplugAtWriteOf(size_t length)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->unplugAtWriteOf = length;
 }
 
 void FakeSerialPort::SetWriteLimit(int maxPerWrite)

@@ -36,6 +36,9 @@ public:
     void FailConfigure(bool fail);
     void Unplug(bool unplugged);         // reads and writes fail, a wait reports input
     void SetWriteLimit(int maxPerWrite); // 0: no limit
+    // The line is cut under the first write of at least `length` bytes,
+    // which fails (as a write does that comes just after the hang-up).
+    void UnplugAtWriteOf(size_t length);
 
     int OpenCount() const;
     int OpenDevices() const;

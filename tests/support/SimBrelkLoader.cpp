@@ -165,6 +165,18 @@ void SimBrelkLoader::OnBlock(int block, std::function<void()> action)
     m_blockActions[block] = std::move(action);
 }
 
+void SimBrelkLoader::ResetAtBlock(int block)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_resetAtBlock = block;
+}
+
+int SimBrelkLoader::Resets() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_resets;
+}
+
 std::vector<SimBrelkLoader::Header> SimBrelkLoader::Headers() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -209,17 +221,29 @@ int SimBrelkLoader::OnHeader(BrelkSimulator& sim, const uint8_t* data, size_t le
     const Header header{Le32(data + 3), static_cast<uint16_t>(data[7] | (data[8] << 8))};
     std::function<void()> action;
     uint8_t code = kReplyHeader;
+    bool reset = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_headers.push_back(header);
         const uint32_t offset = header.address - kFlashBase;
-        auto it = m_blockActions.find(static_cast<int>(offset / kBlockSize));
+        const int block = static_cast<int>(offset / kBlockSize);
+        if (block == m_resetAtBlock && offset % kBlockSize == 0) {
+            reset = true;
+            ++m_resets;
+            m_finished = false;
+        }
+        auto it = m_blockActions.find(block);
         if (it != m_blockActions.end()) {
             action = std::move(it->second);
             m_blockActions.erase(it);
         }
         if (m_headerReply)
             code = m_headerReply;
+    }
+    // The loader resets under the header: nothing answers, and it comes back in its loader.
+    if (reset) {
+        Restarted(Restart::ResetInLoader);
+        return static_cast<int>(kHeaderLength);
     }
     const bool sane = data[9] == 0xFF && header.address >= kFlashBase &&
                       (header.address - kFlashBase) % kBlockSize == 0 && header.frameLength > kFrameTail &&

@@ -8,6 +8,7 @@
 //   AA 55 C0 01 02 03 04 05    exchange                     B4 96 81
 //   AA 55 C2 00 40 00 08 76    prepare (erases the flash)   B4 96 83
 //   AA 55 C1 addr32 len16 FF   block header                 B4 96 82, then len bytes of data frame
+//                                                            (none when the loader resets at that block)
 //   data frame                 block, sum32, 00, index      B4 96 84 when whole, B4 96 E4 when not
 //   AA 55 C3                   finish                       B4 96 85 when every block came, else B4 96 E0
 //   AA 55 C4                   restart                      none; runs the new firmware when finished
@@ -40,10 +41,11 @@ public:
     void StartInLoader();
     bool InLoader() const;
 
-    // When the Brelk leaves the application for the loader (CF) and the
-    // loader for the application (C4): a real one goes off the bus and comes
-    // back. Called on the thread that feeds the simulator.
-    enum class Restart { IntoLoader, IntoFirmware };
+    // When the Brelk leaves the application for the loader (CF), the loader
+    // for the application (C4), or resets in its loader (ResetAtBlock): a real
+    // one goes off the bus and comes back. Called on the thread that feeds the
+    // simulator.
+    enum class Restart { IntoLoader, IntoFirmware, ResetInLoader };
     void SetRestartObserver(std::function<void(Restart)> observer);
 
     // Faults.
@@ -59,6 +61,11 @@ public:
     void SetSilentAfterRestart(bool silent);
     // Runs when the header of `block` has been taken (an unplug, a look at the client).
     void OnBlock(int block, std::function<void()> action);
+    // Every header of `block`, in every upgrade, makes the loader reset as a
+    // fault of its own would: no answer, off the bus and back in the loader
+    // (Restart::ResetInLoader). -1: none.
+    void ResetAtBlock(int block);
+    int Resets() const;
 
     // What came.
     struct Header {
@@ -93,6 +100,8 @@ private:
     bool m_split = false;
     bool m_silentAfterRestart = false;
     std::map<int, std::function<void()>> m_blockActions;
+    int m_resetAtBlock = -1;
+    int m_resets = 0;
     std::vector<Header> m_headers;
     std::vector<uint8_t> m_flash;
     std::map<int, bool> m_blocksWritten; // block -> a full block (not the last, shorter one)

@@ -40,7 +40,8 @@ SimCommand ParseSimOptions(const std::vector<std::string>& args, SimOptions& opt
             continue;
         }
         const bool known = arg == "--com" || arg == "--ports" || arg == "--version" || arg == "--record" ||
-                           arg == "--sensors" || arg == "--state" || arg == "--baud" || arg == "--unplug-at-block";
+                           arg == "--sensors" || arg == "--state" || arg == "--baud" || arg == "--unplug-at-block" ||
+                           arg == "--reset-at-block";
         if (!known) {
             error = "unknown option " + arg;
             return SimCommand::Bad;
@@ -69,6 +70,12 @@ SimCommand ParseSimOptions(const std::vector<std::string>& args, SimOptions& opt
                 return SimCommand::Bad;
             }
             options.unplugAtBlock = static_cast<int>(number);
+        } else if (arg == "--reset-at-block") {
+            if (!ParseNumber(value, 0, 0xFFFF, number)) {
+                error = "--reset-at-block takes a block number, not " + value;
+                return SimCommand::Bad;
+            }
+            options.resetAtBlock = static_cast<int>(number);
         } else if (arg == "--sensors") {
             if (!ParseBenchSensors(value, options.sensors)) {
                 error = "--sensors: cannot read " + value;
@@ -113,6 +120,8 @@ const char* SimHelpText()
            "  --version TEXT     the firmware version it reports (default V6.11; another one is upgraded)\n"
            "  --in-loader        start in the firmware loader, as a Brelk left half-upgraded\n"
            "  --unplug-at-block K  unplug when the header of upgrade block K arrives\n"
+           "  --reset-at-block K   reset in the loader at the header of block K of every upgrade:\n"
+           "                     no answer, off the bus and back in the loader (an upgrade that keeps failing)\n"
            "  --help             this text\n"
            "\n"
            "Signals: SIGHUP takes the group in range away and brings the next (after the last, the first);\n"

@@ -25,6 +25,7 @@ struct SimOptions {
     int baud = 0;
     bool inLoader = false;
     int unplugAtBlock = -1;
+    int resetAtBlock = -1;
 };
 
 enum class SimCommand { Run, Help, Bad };

@@ -110,7 +110,9 @@ int main(int argc, char** argv)
     }
     loader.SetRestartObserver([&](SimBrelkLoader::Restart restart) {
         // Said on the terminal: what the Brelk runs now that it comes back.
-        if (restart == SimBrelkLoader::Restart::IntoLoader || loader.InLoader())
+        if (restart == SimBrelkLoader::Restart::ResetInLoader)
+            std::printf("brelk-sim: resets in its loader\n");
+        else if (restart == SimBrelkLoader::Restart::IntoLoader || loader.InLoader())
             std::printf("brelk-sim: restarts into its loader\n");
         else
             std::printf("brelk-sim: restarts with firmware %s\n", sim.Version().c_str());
@@ -119,6 +121,8 @@ int main(int argc, char** argv)
     });
     if (options.unplugAtBlock >= 0)
         loader.OnBlock(options.unplugAtBlock, [&host] { host.Unplug(); });
+    if (options.resetAtBlock >= 0)
+        loader.ResetAtBlock(options.resetAtBlock);
     g_host = &host;
     for (int signal : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGHUP})
         std::signal(signal, OnSignal);

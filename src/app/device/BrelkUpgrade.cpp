@@ -41,6 +41,7 @@ constexpr wchar_t kUpgradingKey[] = L"BRELK_UPGRADE_PROGRESS";
 constexpr wchar_t kUpgradingText[] = L"Brelk upgrading......";
 constexpr wchar_t kCompletedKey[] = L"BRELK_UPGRADE_DONE";
 constexpr wchar_t kCompletedText[] = L"The Brelk upgrade is complete";
+constexpr wchar_t kCloseRefusedKey[] = L"BRELK_UPGRADE_CLOSE_REFUSED";
 constexpr wchar_t kCloseRefusedText[] = L"The Brelk is being upgraded. Please wait until it has finished.";
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
@@ -51,11 +52,24 @@ std::wstring TextOr(const wchar_t* key, const wchar_t* fallback)
 }
 
 // The Brelk left the bus: seen removed, its node gone, or its line hung up.
-bool BrelkPulled()
+bool BrelkPulled() { return BrelkUnplugged() || BrelkLineHungUp(); }
+
+// A Brelk is in the device map, looked up anew: it may come back under
+// another node. While none is, the port last known stays the one the window
+// looks for.
+bool BrelkListed()
 {
-    uint8_t probe = 0;
-    return BrelkUnplugged() || (g_bSerialOpen && SerialRead(&probe, 0) < 0);
+    CSearchUsbPort& search = GetSearchUsbPort();
+    if (search.SearchPorts() == 0)
+        return false;
+    g_nBrelkPort = search.Ports().front();
+    return true;
 }
+
+// A Brelk that restarts of itself (a reset in its loader), or that a hub drops
+// for a moment, is back on the bus within the time a restart into its loader
+// is given; one away longer was unplugged.
+constexpr uint32_t kBackFromResetMs = BRELK_LOADER_RESTART_MS;
 
 } // namespace
 
@@ -75,15 +89,56 @@ void CBrelkUpgrade::ShowMessage(const std::wstring& text) const
     MessageBox(&m_owner, text, Text(L"APP_TITLE"), MB_OK);
 }
 
-void CBrelkUpgrade::RefuseClose() const { ShowMessage(kCloseRefusedText); }
+void CBrelkUpgrade::RefuseClose() const { ShowMessage(TextOr(kCloseRefusedKey, kCloseRefusedText)); }
 
-void CBrelkUpgrade::Fail(const std::wstring& text)
+void CBrelkUpgrade::Fail(const std::wstring& text, bool restartAwaited)
 {
-    m_bUnplugged = BrelkPulled();
     // A progress bar standing beside the failure would say it still runs.
     if (m_pWindow)
         m_pWindow->ShowWindow(SW_HIDE);
-    ShowMessage(m_bUnplugged ? Text(L"BRELK_UNPLUGGED_UPGRADE") : text);
+    // Failed, whatever the cause turns out to be: nothing shows an upgrade
+    // running while it is found.
+    m_failure = UpgradeFailure::Brelk;
+    const bool away = StayedAway(restartAwaited);
+    // Counted however it failed: a Brelk that drops off the bus for longer
+    // at every upgrade must not be upgraded over and over either.
+    ++m_nFailuresInARow;
+    const UpgradeFailure failure = away ? UpgradeFailure::Unplugged : UpgradeFailure::Brelk;
+    if (KeepsFailing())
+        SayFailure(failure, Text(L"BRELK_UPGRADE_KEEPS_FAILING"));
+    else if (away && !restartAwaited)
+        SayFailure(failure, Text(L"BRELK_UNPLUGGED_UPGRADE"));
+    else // a Brelk gone from a restart of ours is named as not found, not as pulled
+        SayFailure(failure, text);
+}
+
+void CBrelkUpgrade::SayFailure(UpgradeFailure failure, const std::wstring& text)
+{
+    m_failure = failure;
+    if (m_onFailure)
+        RunOnUiThread([&] { m_onFailure(failure); });
+    DebugTrace("upgrade failure said: %s\n", WideToUtf8(text).c_str());
+    ShowMessage(text);
+}
+
+bool CBrelkUpgrade::StayedAway(bool restartAwaited) const
+{
+    if (restartAwaited)
+        return !BrelkListed();
+    if (!BrelkPulled() && BrelkListed())
+        return false;
+    // It left, or is leaving (its line hangs up before its node goes): back
+    // within a restart's time, it reset and was not unplugged.
+    bool seenGone = !BrelkListed();
+    const uint32_t start = GetTickCount();
+    while (TicksSince(start, GetTickCount()) < kBackFromResetMs) {
+        Sleep(BRELK_REOPEN_PAUSE_MS);
+        const bool listed = BrelkListed();
+        if (listed && seenGone)
+            return false;
+        seenGone = seenGone || !listed;
+    }
+    return !BrelkListed();
 }
 
 void CBrelkUpgrade::SetProgress(const std::wstring& text) const
@@ -100,28 +155,27 @@ void CBrelkUpgrade::FreeImage()
 
 bool CBrelkUpgrade::ReadCatalogFile(const std::wstring& name)
 {
+    // Why it can't is traced; the user is told what it means (UpgradeBrelk).
+    auto refuse = [&](const char* why) {
+        DebugTrace("Brelk upgrade: %s: %s\n", WideToUtf8(name).c_str(), why);
+        CTextLog::Instance().Write("ReadFile2 failed: %s", why);
+        return false;
+    };
     std::string narrow;
     size_t lost = 0;
-    if (!WideToCodePage(kCodePageUtf8, name, narrow, &lost) || lost) {
-        ShowMessage(L"file name W2A error.");
-        return false;
-    }
+    if (!WideToCodePage(kCodePageUtf8, name, narrow, &lost) || lost)
+        return refuse("the name cannot be converted");
     CTextLog::Instance().Write("ReadFile2:%s", narrow.c_str());
     std::unique_ptr<CCatalogFile> member = CCatalogFile::Create(m_catalogPath, "/vornix/composesource/" + narrow);
-    if (!member || member->Open() != CATALOG_OK) {
-        ShowMessage(L"The sensor of file is not exist.");
-        return false;
-    }
+    if (!member || member->Open() != CATALOG_OK)
+        return refuse("no such member in the catalog");
     const size_t size = member->Remaining();
-    if (size > kMaxImageSize) {
-        ShowMessage(L"Assign memory failure!");
-        return false;
-    }
+    if (size > kMaxImageSize)
+        return refuse("larger than any Brelk image");
     m_image.assign(size, 0);
     if (member->Read(size, m_image.data()) != size) {
         FreeImage();
-        ShowMessage(L"Read file failure!");
-        return false;
+        return refuse("the member cannot be read");
     }
     return true;
 }
@@ -131,7 +185,7 @@ int CBrelkUpgrade::UpgradeBrelk()
     if (m_bRunning)
         return 0;
     m_bRunning = true;
-    m_bUnplugged = false;
+    m_failure = UpgradeFailure::None;
     m_owner.EnableWindow(false);
     // Every way out gives the main window back and lets the image go.
     ScopeGuard restore([this] {
@@ -140,8 +194,10 @@ int CBrelkUpgrade::UpgradeBrelk()
         m_bRunning = false;
     });
     if (!ReadCatalogFile(L"brelk.bin") || m_image.empty()) {
-        // An image without a block would leave the Brelk erased: it is not touched.
-        ShowMessage(L"Read the brelk.bin file error.");
+        // An image without a block would leave the Brelk erased: it is not
+        // touched. Plugging it in again would only repeat this: the program's
+        // own file is what is wrong.
+        SayFailure(UpgradeFailure::ImageMissing, Text(L"BRELK_FIRMWARE_MISSING"));
         return 0;
     }
     if (!g_bSerialOpen)
@@ -163,6 +219,8 @@ int CBrelkUpgrade::UpgradeBrelk()
     });
     PumpUntil([&] { return done.load(); });
     worker.join();
+    if (result == 1)
+        m_nFailuresInARow = 0;
     return result;
 }
 
@@ -190,7 +248,7 @@ bool CBrelkUpgrade::RestartIntoLoader(const WakeEvent* stop)
         ShowMessage(L"fail to CF");
     }
     if (!AwaitLoader()) {
-        Fail(Text(L"CAN_NOT_OPEN_COM_PORT"));
+        Fail(Text(L"CAN_NOT_OPEN_COM_PORT"), true);
         return false;
     }
     return true;
@@ -228,7 +286,7 @@ bool CBrelkUpgrade::RestartIntoFirmware()
 {
     // Out of the loader into the new firmware, which must say so itself.
     if (!LoaderRestart()) {
-        Fail(Text(L"CAN_NOT_OPEN_COM_PORT"));
+        Fail(Text(L"CAN_NOT_OPEN_COM_PORT"), true);
         return false;
     }
     const std::wstring version = GetBrelkVersion();

@@ -14,12 +14,27 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CBrelkUpgradeDlg;
 class Wnd;
+
+// Why the last upgrade did not bring the Brelk to the client's version.
+enum class UpgradeFailure {
+    None,
+    // The Brelk did not take its firmware, or did not come back with it:
+    // also a Brelk that left the bus and was back within a restart's time
+    // (a reset in its loader, a hub that dropped it for a moment).
+    Brelk,
+    // The Brelk left the bus and stayed away past the failure.
+    Unplugged,
+    // The program's own image ("brelk.bin") is missing or unreadable; the
+    // Brelk was not touched.
+    ImageMissing,
+};
 
 class CBrelkUpgrade {
 public:
@@ -33,8 +48,9 @@ public:
     // The catalog the image is read from: "catalog.data" in the program's folder.
     void SetCatalogPath(std::string path) { m_catalogPath = std::move(path); }
 
-    // Reads the member "/vornix/composesource/" + name into the image; a
-    // message and false when it can't.
+    // Reads the member "/vornix/composesource/" + name into the image; false
+    // when it can't (the trace and the text log say why; the caller tells
+    // the user).
     bool ReadCatalogFile(const std::wstring& name);
     // The whole upgrade, on the UI thread; 1 when the Brelk came back with the
     // built-in version, else 0 (a message said why).
@@ -43,8 +59,19 @@ public:
     int SendUpgradeBlocks(const uint8_t* image, size_t size);
 
     bool IsRunning() const { return m_bRunning; }
-    // The last upgrade broke off because the Brelk left the bus.
-    bool WasUnplugged() const { return m_bUnplugged; }
+    // Why the last upgrade failed; None after one that did not.
+    UpgradeFailure GetFailure() const { return m_failure; }
+    // Upgrades that failed in a row, unplugged ones among them (a success
+    // starts the count again; a missing image, which leaves the Brelk
+    // untouched, leaves it). From the second on the user is told that the
+    // upgrade keeps failing, and no more automatic upgrades are started in
+    // this run of the program.
+    static constexpr int kFailuresBeforeGivingUp = 2;
+    int FailuresInARow() const { return m_nFailuresInARow; }
+    bool KeepsFailing() const { return m_nFailuresInARow >= kFailuresBeforeGivingUp; }
+    // Runs on the UI thread once a failure is known and before it is said:
+    // the owner shows the connection of that moment under the message.
+    void SetFailureObserver(std::function<void(UpgradeFailure)> observer) { m_onFailure = std::move(observer); }
     // The progress window while the upgrade runs, else nullptr.
     CBrelkUpgradeDlg* GetWindow() const { return m_pWindow.get(); }
     const std::vector<uint8_t>& GetImage() const { return m_image; }
@@ -60,9 +87,15 @@ private:
     // The Brelk restarted out of its loader answers with the client's version.
     bool RestartIntoFirmware();
     void ShowMessage(const std::wstring& text) const;
-    // The upgrade ends without the Brelk: the progress window goes first,
-    // then the user reads why (an unplug is named as such).
-    void Fail(const std::wstring& text);
+    // The upgrade ends without the Brelk: the progress window goes at once,
+    // then the user reads why (an unplug is named as such). `restartAwaited`:
+    // the failure is a restart the Brelk did not come back from, whose time
+    // was given already.
+    void Fail(const std::wstring& text, bool restartAwaited = false);
+    // The Brelk left the bus and did not come back within a restart's time.
+    bool StayedAway(bool restartAwaited) const;
+    // The failure is known: the owner shows the connection under it, the user reads the text.
+    void SayFailure(UpgradeFailure failure, const std::wstring& text);
     void SetProgress(const std::wstring& text) const;
     void FreeImage();
 
@@ -71,5 +104,7 @@ private:
     std::vector<uint8_t> m_image;
     std::unique_ptr<CBrelkUpgradeDlg> m_pWindow;
     bool m_bRunning = false;
-    std::atomic<bool> m_bUnplugged{false};
+    std::atomic<UpgradeFailure> m_failure{UpgradeFailure::None};
+    std::atomic<int> m_nFailuresInARow{0};
+    std::function<void(UpgradeFailure)> m_onFailure;
 };

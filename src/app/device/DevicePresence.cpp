@@ -62,8 +62,6 @@ void CDevicePresence::Stop()
 void CDevicePresence::ConnectAtStart()
 {
     CTextLog& log = CTextLog::Instance();
-    bool upgraded = false;
-    bool pulled = false;
     if (!m_bUpgradeRunning) {
         if (!g_bSerialOpen)
             SerialOpen(FindDeviceComPort());
@@ -74,43 +72,35 @@ void CDevicePresence::ConnectAtStart()
             const bool differs = version.size() > 1 && version != BuiltInVersion();
             if (differs || (version.empty() && BrelkIsInLoader())) {
                 log.Write("Start to update boot...");
+                // A Brelk answered: the program is entered with the Brelk shown
+                // not ready, so that the pages and the connection stand under
+                // the upgrade and under a failure it may have to say.
+                m_nShownPort = g_nBrelkPort;
+                m_strShownVersion = version;
+                SetConnectState(kViewNotReady, 1);
+                ShowStatus(L"BRELK_UPGRADING", kStatusBlue);
                 // The user sees the program and what it does before the Brelk is touched.
                 m_host.PresenceWindow().ShowWindow(SW_SHOW);
                 m_host.PresenceWindow().UpdateWindow();
-                upgraded = true;
-                pulled = RunAutomaticUpgrade() != 1 && (!BrelkNodePresent() || m_host.BrelkUpgradeUnplugged());
+                AfterUpgrade(RunAutomaticUpgrade());
+                // Closed again until an operation needs it, as without an upgrade.
+                SerialClose();
+                return;
             }
         }
     }
-    // Pulled out of its upgrade: nothing is asked of a Brelk that is not
-    // there (the window would wait for its answer); it is upgraded again
-    // when it comes back.
-    const std::wstring version = pulled ? std::wstring() : m_host.ReadBrelkVersion();
+    const std::wstring version = m_host.ReadBrelkVersion();
     // Shown connected only with the client's version read back; a Brelk
-    // that answers another version, or is left in its loader, is shown as
-    // not ready.
+    // that answers another version is shown as not ready.
     const bool ready = version == BuiltInVersion();
-    const bool stuck = upgraded && !pulled && version.empty() && BrelkIsInLoader();
     if (!version.empty()) {
         m_host.RecordBrelkVersion(version);
         SerialClose();
         m_nShownPort = g_nBrelkPort;
         m_strShownVersion = version;
     }
-    // Looked at again whatever the upgrade left: a Brelk that did not answer
-    // after it must still be noticed when it comes.
     m_bIgnoreDeviceChange = false;
-    if (pulled) {
-        SerialClose();
-        m_bUpgradedThisArrival = false;
-        // Back already (plugged in while its failure was said): handled as it arrives.
-        if (BrelkNodePresent())
-            m_host.PresenceWindow().PostMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
-    }
-    const bool entered = !version.empty() || stuck;
-    SetConnectState(ready ? kViewConnected : kViewNotReady, entered ? 1 : 0);
-    if (entered && !ready && upgraded)
-        ShowStatus(L"UPGRADEERRPR", kStatusRed);
+    SetConnectState(ready ? kViewConnected : kViewNotReady, version.empty() ? 0 : 1);
 }
 
 int CDevicePresence::RunAutomaticUpgrade()
@@ -138,9 +128,17 @@ void CDevicePresence::OnDeviceChange(UINT)
             const int view = present ? kViewNotReady : kViewDisconnected;
             if (view != m_nConnectView) {
                 ShowConnection(view);
-                if (!present)
+                // Back while the upgrade's failure is said: that failure is
+                // named, not an upgrade running.
+                const UpgradeFailure failure = m_host.BrelkUpgradeFailure();
+                if (!present) {
                     m_host.ShowBrelkVersion(L"");
-                ShowStatus(present ? L"BRELK_UPGRADING" : L"DISCONNECTED", present ? kStatusBlue : kStatusRed);
+                    ShowStatus(L"DISCONNECTED", kStatusRed);
+                } else if (failure != UpgradeFailure::None) {
+                    ShowStatus(FailureStatusKey(failure), kStatusRed);
+                } else {
+                    ShowStatus(L"BRELK_UPGRADING", kStatusBlue);
+                }
             }
         }
         RestoreControls();
@@ -199,11 +197,12 @@ void CDevicePresence::Arrived()
         }
         return;
     }
-    // One automatic upgrade per arrival: a Brelk that keeps another version
-    // afterwards is shown so, not upgraded over and over.
-    if (m_bUpgradedThisArrival) {
+    // One automatic upgrade per arrival, and none once they keep failing: a
+    // Brelk that keeps another version afterwards is shown so, not upgraded
+    // over and over.
+    if (m_bUpgradedThisArrival || m_host.BrelkUpgradeKeepsFailing()) {
         if (!unchanged)
-            ShowStatus(L"UPGRADEERRPR", kStatusRed);
+            ShowStatus(FailureStatusKey(m_host.BrelkUpgradeFailure()), kStatusRed);
         return;
     }
     ShowStatus(L"BRELK_UPGRADING", kStatusBlue);
@@ -212,22 +211,27 @@ void CDevicePresence::Arrived()
 
 void CDevicePresence::AfterUpgrade(int result)
 {
-    // Unplugged meanwhile (the notifications were not looked at): it is
-    // gone, and upgraded again when it comes back.
-    const bool pulled = result != 1 && m_host.BrelkUpgradeUnplugged();
+    const UpgradeFailure failure = result == 1 ? UpgradeFailure::None : m_host.BrelkUpgradeFailure();
+    // Gone (the notifications were not looked at meanwhile): shown so. One
+    // pulled out of its upgrade is upgraded again when it comes back.
     if (!BrelkNodePresent()) {
         SerialClose();
         Gone();
         return;
     }
-    if (pulled) {
+    if (failure == UpgradeFailure::Unplugged) {
         // Plugged in again while its failure was said: a new arrival.
         SerialClose();
         m_bUpgradedThisArrival = false;
         m_host.PresenceWindow().PostMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
         return;
     }
+    // A Brelk that failed may have left the line the port holds (a reset):
+    // its version is asked on a port opened anew.
+    if (result != 1)
+        SerialClose();
     const std::wstring version = m_host.ReadBrelkVersion();
+    m_nShownPort = g_nBrelkPort;
     m_strShownVersion = version;
     const bool ready = version == BuiltInVersion();
     if (!version.empty())
@@ -238,7 +242,33 @@ void CDevicePresence::AfterUpgrade(int result)
     if (ready)
         ShowStatus(L"CONNECTED", kStatusBlue);
     else
-        ShowStatus(L"UPGRADEERRPR", kStatusRed);
+        ShowStatus(FailureStatusKey(failure), kStatusRed);
+}
+
+void CDevicePresence::OnUpgradeFailed(UpgradeFailure failure)
+{
+    // Under the message that says it: the connection of that moment.
+    if (m_nConnectState == 0 || StartUpWindowExists())
+        return;
+    if (!BrelkNodePresent()) {
+        ShowConnection(kViewDisconnected);
+        ForgetBrelk();
+        ShowStatus(L"DISCONNECTED", kStatusRed);
+        return;
+    }
+    ShowConnection(kViewNotReady);
+    ShowStatus(FailureStatusKey(failure), kStatusRed);
+}
+
+const wchar_t* CDevicePresence::FailureStatusKey(UpgradeFailure failure) const
+{
+    if (m_host.BrelkUpgradeKeepsFailing())
+        return L"BRELK_UPGRADE_KEEPS_FAILING";
+    switch (failure) {
+    case UpgradeFailure::Unplugged: return L"BRELK_UNPLUGGED_UPGRADE";
+    case UpgradeFailure::ImageMissing: return L"BRELK_FIRMWARE_MISSING";
+    default: return L"UPGRADEERRPR";
+    }
 }
 
 void CDevicePresence::Gone()

@@ -2,9 +2,10 @@
 // The Brelk coming and going, as the main window follows it: the first contact
 // while the window is created, every WM_DEVICECHANGE afterwards (from udev and
 // from the links folder), the connection shown in the top pane and on the
-// operation page, the automatic firmware upgrade of a Brelk that needs one,
-// and the start-up window that covers the page area until a Brelk has been
-// seen once or the user enters with F2.
+// operation page, the automatic firmware upgrade of a Brelk that needs one
+// (once per plugging, and none in this run once two failed in a row), and the
+// start-up window that covers the page area until a Brelk has been seen once
+// or the user enters with F2.
 //
 // All of it runs on the UI thread. While an operation runs (g_bBusy), or
 // another worker of the main window uses the port, a device change closes
@@ -19,6 +20,7 @@
 #include <string>
 
 class IPresenceHost;
+enum class UpgradeFailure; // BrelkUpgrade.h
 class CStartUp;
 class DeviceWatcher;
 
@@ -47,10 +49,14 @@ public:
 
     // The first contact, the last step of the main window's creation: the
     // version, the upgrade when it differs (or the Brelk sits in its loader),
-    // [Config] BrelkVersion, and the program entered when a Brelk answered.
+    // [Config] BrelkVersion, and the program entered when a Brelk answered
+    // (before its upgrade, as not ready).
     void ConnectAtStart();
     // WM_DEVICECHANGE (the event is not looked at).
     void OnDeviceChange(UINT event);
+    // The running upgrade failed and is about to say why: the connection of
+    // that moment is shown under its message.
+    void OnUpgradeFailed(UpgradeFailure failure);
     // A worker ended: a device change that came while it ran is handled now.
     void OnWorkerEnded();
 
@@ -79,6 +85,9 @@ private:
     // After an automatic upgrade: the Brelk shown as it came out of it. One
     // pulled in its middle is upgraded again when it comes back.
     void AfterUpgrade(int result);
+    // The page status that names a failed upgrade: its cause, or that the
+    // upgrades keep failing.
+    const wchar_t* FailureStatusKey(UpgradeFailure failure) const;
     void Arrived();
     void Gone();
     // No Brelk answers: no port or version is remembered or shown for it.
@@ -100,7 +109,8 @@ private:
     bool m_bUpgradeRunning = false;
     bool m_bIgnoreDeviceChange = false;
     // The Brelk now attached was upgraded automatically once; not again until
-    // it has been seen gone (an upgrade it was pulled out of counts as gone).
+    // it has been seen gone (an upgrade it was pulled out of counts as gone),
+    // and never once its upgrades keep failing.
     bool m_bUpgradedThisArrival = false;
     bool m_bChangeWhileBusy = false;
     int m_nConnectView = kViewSearching;

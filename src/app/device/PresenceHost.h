@@ -11,6 +11,7 @@
 #include <string>
 
 class CBasePage;
+enum class UpgradeFailure; // BrelkUpgrade.h
 class INavigationLock;
 class Wnd;
 
@@ -31,8 +32,10 @@ public:
     virtual int UpgradeBrelk() = 0;
     // The firmware upgrade's exchange runs.
     virtual bool IsBrelkUpgradeRunning() const = 0;
-    // The last upgrade broke off because the Brelk left the bus.
-    virtual bool BrelkUpgradeUnplugged() const = 0;
+    // Why the last upgrade failed (None after one that did not).
+    virtual UpgradeFailure BrelkUpgradeFailure() const = 0;
+    // The Brelk's upgrades failed too often in a row: no more automatic ones.
+    virtual bool BrelkUpgradeKeepsFailing() const = 0;
     // A worker of the window runs (it may own the port).
     virtual bool IsWorkerRunning() const = 0;
 

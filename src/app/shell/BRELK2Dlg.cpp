@@ -93,6 +93,8 @@ CBRELK2Dlg::CBRELK2Dlg(const ScreenInfo* screen) : Dialog(SizeForScreen(screen),
     m_strHelpPath = m_strAppFolder + L"/pc_can't_connect_brelk.chm";
     m_pUpgrade = std::make_unique<CBrelkUpgrade>(*this);
     m_pPresence = std::make_unique<CDevicePresence>(*this);
+    // What the window shows under the upgrade's failure: the connection of that moment.
+    m_pUpgrade->SetFailureObserver([this](UpgradeFailure failure) { m_pPresence->OnUpgradeFailed(failure); });
     m_pOperations = std::make_unique<CSensorOperations>(*this, m_selection, m_ini);
 }
 
@@ -742,7 +744,9 @@ bool CBRELK2Dlg::IgnoresDeviceChanges() const { return m_pPresence->IgnoresDevic
 
 bool CBRELK2Dlg::IsBrelkUpgradeRunning() const { return m_pUpgrade->IsRunning(); }
 
-bool CBRELK2Dlg::BrelkUpgradeUnplugged() const { return m_pUpgrade->WasUnplugged(); }
+UpgradeFailure CBRELK2Dlg::BrelkUpgradeFailure() const { return m_pUpgrade->GetFailure(); }
+
+bool CBRELK2Dlg::BrelkUpgradeKeepsFailing() const { return m_pUpgrade->KeepsFailing(); }
 
 void CBRELK2Dlg::ShowConnectView(int view)
 {

@@ -145,7 +145,8 @@ public:
     // IPresenceHost.
     Wnd& PresenceWindow() override { return *this; }
     bool IsBrelkUpgradeRunning() const override;
-    bool BrelkUpgradeUnplugged() const override;
+    UpgradeFailure BrelkUpgradeFailure() const override;
+    bool BrelkUpgradeKeepsFailing() const override;
     void ShowConnectView(int view) override;
     void ShowProgramEntered(bool entered) override;
     void CloseDocumentViewer() override;

@@ -16,8 +16,10 @@ namespace {
 // The version text at most, so it always keeps its terminator.
 constexpr int kVersionMax = BRELK_REPLY_BUFFER - 1;
 
-// SendCommand, watching the given stop.
-int WriteCommand(int length, const uint8_t* bytes, const WakeEvent* stop)
+// SendCommand, watching the given stop. A write that fails on a line that has
+// hung up ends it at once when `hangUpEnds` is set: nothing written to that
+// line arrives, and only reopening the port brings the Brelk back.
+int WriteCommand(int length, const uint8_t* bytes, const WakeEvent* stop, bool hangUpEnds = false)
 {
     if (!EnsureDeviceConnected())
         return -1;
@@ -36,6 +38,10 @@ int WriteCommand(int length, const uint8_t* bytes, const WakeEvent* stop)
             done += n;
         if (done >= length)
             return 1;
+        if (n < 0 && hangUpEnds && BrelkLineHungUp()) {
+            DebugTrace("SendCommand: the line hung up\n");
+            return -1;
+        }
         const uint32_t spent = TicksSince(start, GetTickCount());
         if (spent >= BRELK_SEND_TIMEOUT_MS)
             break;
@@ -106,7 +112,16 @@ bool BrelkNodePresent()
 
 bool BrelkUnplugged() { return g_bDeviceRemoved || (g_nBrelkPort != 0 && !BrelkNodePresent()); }
 
+bool BrelkLineHungUp()
+{
+    // A read of nothing: it fails only on a line that has lost its device.
+    uint8_t probe = 0;
+    return g_bSerialOpen && SerialRead(&probe, 0) < 0;
+}
+
 int SendCommand(int length, const uint8_t* bytes) { return WriteCommand(length, bytes, StopToWatch()); }
+
+int SendLoaderCommand(int length, const uint8_t* bytes) { return WriteCommand(length, bytes, StopToWatch(), true); }
 
 int ReceiveBytes(int maxBytes, uint8_t* buffer, uint32_t timeoutMs)
 {

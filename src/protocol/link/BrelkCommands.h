@@ -22,11 +22,19 @@ bool BrelkNodePresent();
 // device map: what ended an exchange that failed, before or without the
 // notice of its removal.
 bool BrelkUnplugged();
+// True when the open port's line has hung up: its device left the bus (an
+// unplug, or a Brelk that restarts), and reads and writes on it fail until the
+// port is opened again.
+bool BrelkLineHungUp();
 // Drops what is left in the port from earlier commands (logged), then writes
 // one command: 1 when written whole, 0 when the Brelk was removed or a Stop
 // came, -1 when the port can't be opened (no message) or after a 2 s time-out
 // ("Send over time." to SerialReportError).
 int SendCommand(int length, const uint8_t* bytes);
+// SendCommand for the loader's commands: a write that fails on a line that has
+// hung up gives -1 at once instead of after the time-out, so an upgrade that
+// lost its Brelk knows it at once.
+int SendLoaderCommand(int length, const uint8_t* bytes);
 // Returns as soon as any bytes arrived (their count), 0 when the Brelk was
 // removed or a Stop came, -1 after the time-out ("Receive over time." to
 // SerialReportError) or when the port fails (the Brelk went).

@@ -32,7 +32,9 @@ constexpr LongCommand WithArgs(uint8_t kind, const uint8_t (&args)[kArgCount])
 constexpr LongCommand kExchange = WithArgs(BRELK_KIND_LOADER_EXCHANGE, BRELK_LOADER_EXCHANGE_ARGS);
 constexpr LongCommand kPrepare = WithArgs(BRELK_KIND_LOADER_PREPARE, BRELK_LOADER_PREPARE_ARGS);
 
-template <size_t N> int Send(const uint8_t (&command)[N]) { return SendCommand(static_cast<int>(N), command); }
+// A loader command on a line that hung up fails at once (SendLoaderCommand).
+int Send(const uint8_t* bytes, size_t length) { return SendLoaderCommand(static_cast<int>(length), bytes); }
+template <size_t N> int Send(const uint8_t (&command)[N]) { return Send(command, N); }
 
 // Reads until `want` bytes came, the time-out passed, the port failed (the
 // Brelk went) or the stop was set; the count read. A reply in two reads is
@@ -180,11 +182,11 @@ bool LoaderWriteBlock(const uint8_t* image, const UpgradeBlock& block, size_t in
     const std::vector<uint8_t> header = BuildBlockHeader(block);
     const std::vector<uint8_t> frame = BuildBlockFrame(image, block, index);
     for (int attempt = 0; attempt < BRELK_LOADER_BLOCK_TRIES; ++attempt) {
-        // A header the loader does not take ends the transfer: no retry.
-        if (SendCommand(static_cast<int>(header.size()), header.data()) != 1 ||
-            !BlockReplyIs(BRELK_REPLY_LOADER_HEADER, stop))
+        // A header the loader does not take ends the transfer: no retry. So
+        // does a line that hung up under the block: its header goes nowhere.
+        if (Send(header.data(), header.size()) != 1 || !BlockReplyIs(BRELK_REPLY_LOADER_HEADER, stop))
             return false;
-        SendCommand(static_cast<int>(frame.size()), frame.data());
+        Send(frame.data(), frame.size());
         if (BlockReplyIs(BRELK_REPLY_LOADER_DATA, stop))
             return true;
     }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -271,23 +272,71 @@ TEST_F(BrelkUpgradeTest, AnUnplugInTheMiddleFailsAndGivesTheWindowBack)
     EXPECT_EQ(progressWhileSaid, std::vector<bool>{false});
     // The user reads that the Brelk was pulled, not that the upgrade failed of itself.
     EXPECT_EQ(Boxes(), std::vector<std::wstring>{Text(L"BRELK_UNPLUGGED_UPGRADE")});
-    EXPECT_TRUE(dlg->BrelkUpgradeUnplugged());
+    EXPECT_EQ(dlg->BrelkUpgradeFailure(), UpgradeFailure::Unplugged);
     EXPECT_EQ(brelk.loader.Headers().size(), 3u);
     EXPECT_TRUE(brelk.loader.InLoader());
     ExpectPutBack(*dlg);
     dlg->DestroyWindow();
 }
 
-TEST_F(BrelkUpgradeTest, AnImageThatCannotBeReadLeavesTheBrelkUntouched)
+// The line hangs up under a block: the progress goes at once, not after the
+// waits of writes that can no longer arrive (it stood at 60 % for seconds).
+TEST_F(BrelkUpgradeTest, TheProgressGoesAsSoonAsTheUpgradeHasLostItsBrelk)
 {
     const struct {
         const char* what;
-        bool member;
-        std::vector<std::wstring> boxes;
+        bool underTheData; // else before the header's answer
     } cases[] = {
-        {"no brelk.bin", false, {L"The sensor of file is not exist.", L"Read the brelk.bin file error."}},
+        {"cut before the header is answered", false},
+        {"cut as the block's data goes out", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimBrelk brelk(3);
+        ports->ListBrelkAt(3);
+        auto dlg = Window(Catalog(ImageOf(10000)));
+        const size_t asked = boxes.AskedBoxes().size();
+        uint32_t unpluggedAt = 0;
+        brelk.loader.OnBlock(2, [&] {
+            if (c.underTheData)
+                brelk.port.UnplugAtWriteOf(SimBrelkLoader::kBlockSize);
+            else
+                brelk.port.Unplug(true);
+            ports->ListBrelkAt(0);
+            unpluggedAt = clock.GetTickCount();
+        });
+        // The first look at the device map after the unplug is the failure's own.
+        std::optional<uint32_t> firstLookAt;
+        bool progressAtFirstLook = true;
+        ports->OnLook([&] {
+            if (!unpluggedAt || firstLookAt)
+                return;
+            firstLookAt = clock.GetTickCount();
+            const CBrelkUpgradeDlg* progress = dlg->GetUpgrade().GetWindow();
+            progressAtFirstLook = progress && CallOnUiThread([&] { return progress->IsWindowVisible(); });
+        });
+        EXPECT_EQ(dlg->UpgradeBrelk(), 0);
+        ports->OnLook(nullptr);
+        ASSERT_TRUE(firstLookAt);
+        EXPECT_EQ(*firstLookAt - unpluggedAt, 0u);
+        EXPECT_FALSE(progressAtFirstLook);
+        EXPECT_EQ(Boxes(asked), std::vector<std::wstring>{Text(L"BRELK_UNPLUGGED_UPGRADE")});
+        ExpectPutBack(*dlg);
+        dlg->DestroyWindow();
+    }
+}
+
+TEST_F(BrelkUpgradeTest, AnImageThatCannotBeReadLeavesTheBrelkUntouched)
+{
+    // The program's own file is what is wrong: the user is told to install
+    // it again, not to plug the Brelk in again (which repeats the failure).
+    const struct {
+        const char* what;
+        bool member;
+    } cases[] = {
+        {"no brelk.bin", false},
         // The catalog refuses an empty member: there is no block to write.
-        {"an empty brelk.bin", true, {L"The sensor of file is not exist.", L"Read the brelk.bin file error."}},
+        {"an empty brelk.bin", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -305,7 +354,9 @@ TEST_F(BrelkUpgradeTest, AnImageThatCannotBeReadLeavesTheBrelkUntouched)
         std::vector<std::wstring> texts;
         for (const auto& box : asked.AskedBoxes())
             texts.push_back(box.text);
-        EXPECT_EQ(texts, c.boxes);
+        EXPECT_EQ(texts, std::vector<std::wstring>{Text(L"BRELK_FIRMWARE_MISSING")});
+        EXPECT_EQ(dlg->BrelkUpgradeFailure(), UpgradeFailure::ImageMissing);
+        EXPECT_EQ(dlg->GetUpgrade().FailuresInARow(), 0);
         EXPECT_TRUE(brelk.port.Written().empty());
         ExpectPutBack(*dlg);
         dlg->DestroyWindow();

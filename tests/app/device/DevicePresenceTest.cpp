@@ -4,6 +4,8 @@
 #include "AppFlags.h"
 #include "AppMessages.h"
 #include "BrelkCommands.h"
+#include "BrelkUpgrade.h"
+#include "CatalogWriter.h"
 #include "CodePage.h"
 #include "Image.h"
 #include "Language.h"
@@ -77,6 +79,62 @@ protected:
         EXPECT_EQ(presence.GetStatusColor(), color);
     }
 
+    // Unplugged and plugged in again by the user, each heard.
+    void Replug(SimBrelk& brelk, CBRELK2Dlg& dlg)
+    {
+        Plug(brelk, false);
+        DeviceChanged(dlg, DBT_DEVICEREMOVECOMPLETE);
+        Plug(brelk, true);
+        DeviceChanged(dlg, DBT_DEVICEARRIVAL);
+    }
+
+    // The Brelk's loader resets at `block` of every upgrade: the Brelk leaves
+    // the bus (its line hangs up, its node goes) and is back in its loader
+    // well within a restart's time, on the virtual clock.
+    void ResetsAtBlock(SimBrelk& brelk, int block)
+    {
+        brelk.loader.ResetAtBlock(block);
+        brelk.loader.SetRestartObserver([this, &brelk](SimBrelkLoader::Restart restart) {
+            if (restart != SimBrelkLoader::Restart::ResetInLoader)
+                return;
+            Plug(brelk, false);
+            ports->BackAt(clock.GetTickCount() + kBackFromResetMs, [this, &brelk] { Plug(brelk, true); });
+        });
+    }
+
+    // What the window showed under each message box: the connection view and
+    // the status, and whether a page (not a blank area) stood under it.
+    struct UnderTheBox {
+        int view;
+        std::wstring status;
+        bool page;
+        bool operator==(const UnderTheBox&) const = default;
+        friend void PrintTo(const UnderTheBox& u, std::ostream* os)
+        {
+            *os << "{view " << u.view << ", " << WideToUtf8(u.status) << (u.page ? ", a page}" : ", no page}");
+        }
+    };
+    void NoteWhatIsUnderTheBoxes()
+    {
+        boxes.whileOpen = [this](const ScriptedMessageBoxes::Asked&) {
+            auto* main = static_cast<CBRELK2Dlg*>(GetMainWindow());
+            if (!main)
+                return;
+            const CDevicePresence& presence = main->GetDevicePresence();
+            CBasePage* page = main->GetCurrentPage();
+            under.push_back({presence.GetConnectView(), presence.GetStatusKey(),
+                             page && page->IsWindowVisible() && !presence.StartUpWindowExists()});
+        };
+    }
+    std::vector<std::wstring> BoxTexts() const
+    {
+        std::vector<std::wstring> texts;
+        for (const auto& box : boxes.AskedBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+    static std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
+
     std::wstring StoredBrelkVersion() const
     {
         std::wstring value;
@@ -84,9 +142,13 @@ protected:
         return value;
     }
 
+    // Back on the bus after a reset of its loader: less than a restart's time.
+    static constexpr uint32_t kBackFromResetMs = 1500;
+
     VirtualClock clock;
     ScriptedMessageBoxes boxes;
     std::unique_ptr<TestPorts> ports;
+    std::vector<UnderTheBox> under;
 };
 
 TEST_F(DevicePresenceTest, TheBrelkComesAndGoes)
@@ -212,7 +274,9 @@ TEST_F(DevicePresenceTest, ABrelkInItsLoaderAtStartIsUpgraded)
 
 // The start-up upgrade broken off by an unplug: the Brelk comes back in its
 // loader and is upgraded again, whether it comes back after the failure was
-// said or while it is said; until then nothing shows it connected.
+// said or while it is said; until then nothing shows it connected. The Brelk
+// answered at the start, so the program is entered: under the failure the
+// page area shows a page and the top pane the Brelk gone.
 TEST_F(DevicePresenceTest, AStartUpgradeBrokenByAnUnplugIsResumedWhenTheBrelkComesBack)
 {
     for (const bool whileSaid : {false, true}) {
@@ -222,7 +286,14 @@ TEST_F(DevicePresenceTest, AStartUpgradeBrokenByAnUnplugIsResumedWhenTheBrelkCom
         brelk.sim.SetVersion(std::string("V6.10\0", 6));
         brelk.loader.OnBlock(2, [&] { Plug(brelk, false); });
         ScriptedMessageBoxes said;
+        std::vector<int> viewsUnder;
+        std::vector<bool> pageUnder;
         said.whileOpen = [&](const ScriptedMessageBoxes::Asked&) {
+            if (CBRELK2Dlg* main = static_cast<CBRELK2Dlg*>(GetMainWindow())) {
+                viewsUnder.push_back(main->GetDevicePresence().GetConnectView());
+                pageUnder.push_back(main->GetCurrentPage() && main->GetCurrentPage()->IsWindowVisible() &&
+                                    !main->GetDevicePresence().StartUpWindowExists());
+            }
             if (whileSaid)
                 Plug(brelk, true);
         };
@@ -230,9 +301,13 @@ TEST_F(DevicePresenceTest, AStartUpgradeBrokenByAnUnplugIsResumedWhenTheBrelkCom
         said.whileOpen = nullptr;
         ASSERT_EQ(said.AskedBoxes().size(), 1u);
         EXPECT_EQ(said.AskedBoxes()[0].text, GetLanguageManager().GetText(L"BRELK_UNPLUGGED_UPGRADE"));
+        EXPECT_EQ(viewsUnder, std::vector<int>{CDevicePresence::kViewDisconnected});
+        EXPECT_EQ(pageUnder, std::vector<bool>{true});
         EXPECT_TRUE(brelk.loader.InLoader());
         EXPECT_EQ(StoredBrelkVersion(), L"");
-        EXPECT_EQ(dlg->GetConnectState(), 0);
+        EXPECT_EQ(dlg->GetConnectState(), 1);
+        if (!whileSaid)
+            ExpectShown(*dlg, CDevicePresence::kViewDisconnected, L"DISCONNECTED", kRed);
 
         if (!whileSaid) {
             Plug(brelk, true);
@@ -459,6 +534,149 @@ TEST_F(DevicePresenceTest, AfterAnUpgradeFailedWithTheBrelkGoneNothingShowsItCon
     dlg->SendMessage(WM_PAGE_ACTION, kPageSetup, kActionNavigate);
     EXPECT_TRUE(PumpUntil([&] { return !dlg->IsWorkerRunning(); }, 5000));
     EXPECT_EQ(settings->GetVersionText(), L"");
+    dlg->DestroyWindow();
+}
+
+// A Brelk whose loader resets at the same block of every upgrade is never
+// said to be unplugged. Its upgrade is not started again by itself; after the
+// second failure in a row the user reads that it keeps failing and what to
+// do, the Brelk stays not ready, and no automatic upgrade starts again in
+// this run, however often it is plugged in.
+TEST_F(DevicePresenceTest, AnUpgradeThatFailsTheSameWayIsGivenUpAfterTwoFailuresInARow)
+{
+    SimBrelk brelk(3);
+    Plug(brelk, true);
+    brelk.sim.SetVersion(std::string("V6.10\0", 6));
+    ResetsAtBlock(brelk, 2);
+    NoteWhatIsUnderTheBoxes();
+    // The start-up upgrade: the first failure.
+    auto dlg = CreateDialog();
+    EXPECT_EQ(brelk.loader.Resets(), 1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Text(L"UPGRADEERRPR")});
+    ExpectShown(*dlg, CDevicePresence::kViewNotReady, L"UPGRADEERRPR", kRed);
+    // Its return is no new arrival: nothing starts the upgrade again by itself.
+    DeviceChanged(*dlg, DBT_DEVICEARRIVAL);
+    PumpMessages();
+    EXPECT_EQ(Count(brelk.sim.Commands(), kEnterLoader), 1);
+
+    // Plugged in again, as the text asks: the second upgrade fails the same way.
+    Replug(brelk, *dlg);
+    EXPECT_EQ(brelk.loader.Resets(), 2);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(L"UPGRADEERRPR"), Text(L"BRELK_UPGRADE_KEEPS_FAILING")}));
+    ExpectShown(*dlg, CDevicePresence::kViewNotReady, L"BRELK_UPGRADE_KEEPS_FAILING", kRed);
+
+    // Plugged in again and again: no upgrade, no message, still not ready.
+    for (int i = 0; i < 2; ++i) {
+        Replug(brelk, *dlg);
+        PumpMessages();
+    }
+    EXPECT_EQ(Count(brelk.sim.Commands(), kEnterLoader), 2);
+    EXPECT_EQ(boxes.AskedBoxes().size(), 2u);
+    ExpectShown(*dlg, CDevicePresence::kViewNotReady, L"BRELK_UPGRADE_KEEPS_FAILING", kRed);
+    EXPECT_TRUE(brelk.loader.InLoader());
+
+    // Under each message: a page, and the Brelk as it was then (back, not ready).
+    const std::vector<UnderTheBox> expected = {{CDevicePresence::kViewNotReady, L"UPGRADEERRPR", true},
+                                               {CDevicePresence::kViewNotReady, L"BRELK_UPGRADE_KEEPS_FAILING", true}};
+    EXPECT_EQ(under, expected);
+    dlg->DestroyWindow();
+}
+
+// Only failures in a row count: one upgrade that went through starts the count again.
+TEST_F(DevicePresenceTest, ASuccessBetweenTwoFailedUpgradesStartsTheCountAgain)
+{
+    SimBrelk brelk(3);
+    Plug(brelk, true);
+    brelk.sim.SetVersion(std::string("V6.10\0", 6));
+    ResetsAtBlock(brelk, 2);
+    auto dlg = CreateDialog();
+    EXPECT_EQ(dlg->GetUpgrade().FailuresInARow(), 1);
+
+    // The fault gone: the upgrade goes through.
+    brelk.loader.ResetAtBlock(-1);
+    Replug(brelk, *dlg);
+    ExpectShown(*dlg, CDevicePresence::kViewConnected, L"CONNECTED", kBlue);
+    EXPECT_EQ(dlg->GetUpgrade().FailuresInARow(), 0);
+
+    // A Brelk of the old version again, with the fault: failed once, so far.
+    brelk.sim.SetVersion(std::string("V6.10\0", 6));
+    brelk.loader.ResetAtBlock(2);
+    Replug(brelk, *dlg);
+    EXPECT_EQ(Count(brelk.sim.Commands(), kEnterLoader), 3);
+    ExpectShown(*dlg, CDevicePresence::kViewNotReady, L"UPGRADEERRPR", kRed);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{Text(L"UPGRADEERRPR"), Text(L"UPGRADEERRPR")}));
+    // ... and upgraded once more when plugged in again.
+    Replug(brelk, *dlg);
+    EXPECT_EQ(Count(brelk.sim.Commands(), kEnterLoader), 4);
+    ExpectShown(*dlg, CDevicePresence::kViewNotReady, L"BRELK_UPGRADE_KEEPS_FAILING", kRed);
+    dlg->DestroyWindow();
+}
+
+// A Brelk pulled out of its upgrade that stays away is unplugged: named so,
+// and upgraded again when it comes back. An upgrade that loses its Brelk again
+// is the second failure in a row: a Brelk that drops off the bus at every
+// upgrade is not upgraded over and over either.
+TEST_F(DevicePresenceTest, AnUnpluggedUpgradeIsResumedOnReturnButCountsAsAFailure)
+{
+    SimBrelk brelk(3);
+    Plug(brelk, true);
+    brelk.sim.SetVersion(std::string("V6.10\0", 6));
+    brelk.loader.OnBlock(2, [&] { Plug(brelk, false); });
+    NoteWhatIsUnderTheBoxes();
+    auto dlg = CreateDialog();
+    ExpectShown(*dlg, CDevicePresence::kViewDisconnected, L"DISCONNECTED", kRed);
+    EXPECT_EQ(dlg->GetUpgrade().FailuresInARow(), 1);
+
+    // Back: upgraded again, and pulled again.
+    Plug(brelk, true);
+    brelk.loader.OnBlock(2, [&] { Plug(brelk, false); });
+    DeviceChanged(*dlg, DBT_DEVICEARRIVAL);
+    EXPECT_EQ(Count(brelk.sim.Commands(), kEnterLoader), 2);
+    ExpectShown(*dlg, CDevicePresence::kViewDisconnected, L"DISCONNECTED", kRed);
+
+    // Back once more: not upgraded, not ready.
+    Plug(brelk, true);
+    DeviceChanged(*dlg, DBT_DEVICEARRIVAL);
+    EXPECT_EQ(Count(brelk.sim.Commands(), kEnterLoader), 2);
+    ExpectShown(*dlg, CDevicePresence::kViewNotReady, L"BRELK_UPGRADE_KEEPS_FAILING", kRed);
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::wstring>{Text(L"BRELK_UNPLUGGED_UPGRADE"), Text(L"BRELK_UPGRADE_KEEPS_FAILING")}));
+    const std::vector<UnderTheBox> expected = {{CDevicePresence::kViewDisconnected, L"DISCONNECTED", true},
+                                               {CDevicePresence::kViewDisconnected, L"DISCONNECTED", true}};
+    EXPECT_EQ(under, expected);
+    dlg->DestroyWindow();
+}
+
+// Without the program's own image there is nothing to write: the user is told
+// to install the program again, on every plugging, and the Brelk is neither
+// touched nor held to have failed.
+TEST_F(DevicePresenceTest, AMissingBrelkImageIsNamedAndIsNoFailureOfTheBrelk)
+{
+    TempFolder folder;
+    CatalogWriter writer;
+    writer.AddMember(ComposeSourceKey("other.bin"), "x", "firmware.dat");
+    const std::string catalog = folder.File("catalog.data");
+    ASSERT_TRUE(writer.Write(catalog));
+    SimBrelk brelk(3);
+    Plug(brelk, true);
+    brelk.sim.SetVersion(std::string("V6.10\0", 6));
+    NoteWhatIsUnderTheBoxes();
+    auto dlg = MakeDialog();
+    dlg->GetUpgrade().SetCatalogPath(catalog);
+    const CSize size = dlg->GetWindowSize();
+    ASSERT_TRUE(dlg->Create(nullptr, CRect(0, 0, size.cx, size.cy), 0, WS_POPUP));
+    ASSERT_TRUE(ShowAndWait(*dlg));
+    ExpectShown(*dlg, CDevicePresence::kViewNotReady, L"BRELK_FIRMWARE_MISSING", kRed);
+    for (int i = 0; i < 2; ++i)
+        Replug(brelk, *dlg);
+    const std::wstring missing = Text(L"BRELK_FIRMWARE_MISSING");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::wstring>{missing, missing, missing}));
+    ExpectShown(*dlg, CDevicePresence::kViewNotReady, L"BRELK_FIRMWARE_MISSING", kRed);
+    EXPECT_EQ(dlg->GetUpgrade().FailuresInARow(), 0);
+    EXPECT_EQ(Count(brelk.sim.Commands(), kEnterLoader), 0);
+    EXPECT_EQ(under.size(), 3u);
+    for (const UnderTheBox& shown : under)
+        EXPECT_EQ(shown, (UnderTheBox{CDevicePresence::kViewNotReady, L"BRELK_FIRMWARE_MISSING", true}));
     dlg->DestroyWindow();
 }
 

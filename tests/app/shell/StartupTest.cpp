@@ -124,7 +124,10 @@ TEST_F(StartupTest, ABrelkThatGoesSilentAfterTheUpgradeIsStillWatchedFor)
     EXPECT_EQ(boxes.AskedBoxes()[1].text, GetLanguageManager().GetText(L"UPGRADEERRPR"));
     EXPECT_TRUE(dlg->IsWindowEnabled());
     EXPECT_EQ(StoredBrelkVersion(data), L"");
-    EXPECT_EQ(dlg->GetConnectState(), 0);
+    // It answered at the start: the program is entered, the Brelk shown not ready.
+    EXPECT_EQ(dlg->GetConnectState(), 1);
+    EXPECT_EQ(dlg->GetDevicePresence().GetConnectView(), CDevicePresence::kViewNotReady);
+    EXPECT_EQ(dlg->GetDevicePresence().GetStatusKey(), L"UPGRADEERRPR");
     // Device changes count again: the Brelk is noticed when it comes back.
     EXPECT_FALSE(dlg->IgnoresDeviceChanges());
     dlg->DestroyWindow();

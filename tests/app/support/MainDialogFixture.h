@@ -4,6 +4,7 @@
 #include "BRELK2App.h"
 #include "BRELK2Dlg.h"
 #include "BasePage.h"
+#include "Clock.h"
 #include "DeviceMap.h"
 #include "DevicePresence.h"
 #include "Language.h"
@@ -13,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,20 @@ public:
     {
         ListBrelkAt(com);
         DeviceMap::SetSource([this] {
+            std::function<void()> back, look;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_backAt && static_cast<int32_t>(GetTickCount() - *m_backAt) >= 0) {
+                    m_backAt.reset();
+                    back = std::move(m_onBack);
+                }
+                look = m_onLook;
+            }
+            // Outside the lock: they may list the Brelk again, or wait for the UI thread.
+            if (look)
+                look();
+            if (back)
+                back();
             std::lock_guard<std::mutex> lock(m_mutex);
             return std::optional<std::vector<DeviceMapEntry>>(m_ports);
         });
@@ -69,10 +87,28 @@ public:
         if (com)
             m_ports.push_back({"\\Device\\USBSER000", "COM" + std::to_string(com), "/dev/null"});
     }
+    // The first look at the map once the installed clock has reached `tick`
+    // runs `back` first (which lists the Brelk again): a Brelk off the bus
+    // for a while, as after a restart of its own.
+    void BackAt(uint32_t tick, std::function<void()> back)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_backAt = tick;
+        m_onBack = std::move(back);
+    }
+    // Runs at every look at the map (a test sees when the program looks).
+    void OnLook(std::function<void()> look)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_onLook = std::move(look);
+    }
 
 private:
     std::mutex m_mutex;
     std::vector<DeviceMapEntry> m_ports;
+    std::optional<uint32_t> m_backAt;
+    std::function<void()> m_onBack;
+    std::function<void()> m_onLook;
 };
 
 // The page type a brand page of each region reports: its region.
