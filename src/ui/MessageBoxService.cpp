@@ -1,5 +1,7 @@
 #include "MessageBoxService.h"
 
+#include "CodePage.h"
+#include "DebugTrace.h"
 #include "UiThread.h"
 #include "Wnd.h"
 
@@ -94,5 +96,7 @@ IMessageBoxService& GetMessageBoxService()
 
 int MessageBox(Wnd* owner, const std::wstring& text, const std::wstring& caption, UINT type)
 {
+    // What the user was told, for the trace of a run.
+    DebugTrace("message box: %s\n", WideToUtf8(text).c_str());
     return CallOnUiThread([&] { return GetMessageBoxService().Show(owner, text, caption, type); });
 }

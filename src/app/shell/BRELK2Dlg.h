@@ -30,6 +30,7 @@
 
 class CBasePage;
 class CBrand;
+class CLanguage;
 class CBrelkUpgrade;
 class CDevicePresence;
 class CFootPane;
@@ -166,6 +167,9 @@ public:
     LabelSource GetLabelSource() const;
 
     const CIni& GetIni() const override { return m_ini; }
+    // Tells the user which language file could not be read at the last
+    // load of `texts`, and that English shows; true when there was one.
+    static bool SayUnreadableLanguageFile(Wnd* owner, const CLanguage& texts);
 
     // ---- sensor operations (the substance is in SensorOperations) ----------
 
