@@ -402,8 +402,10 @@ void CBRELK2Dlg::OnPrintSetting()
 {
     CPrintSettingDlg dlg;
     dlg.SetSettings(&theApp.m_printSetting);
-    if (dlg.DoModal(this) == IDOK)
-        SavePrintSetting(m_ini.path.empty() ? GetSetupIniFile() : m_ini.path, theApp.m_printSetting);
+    if (dlg.DoModal(this) == IDOK) {
+        const std::wstring& file = m_ini.path.empty() ? GetSetupIniFile() : m_ini.path;
+        ReportSettingsSave(SavePrintSetting(file, theApp.m_printSetting), file);
+    }
 }
 
 LabelSource CBRELK2Dlg::GetLabelSource() const
@@ -721,6 +723,19 @@ bool CBRELK2Dlg::SayUnreadableLanguageFile(Wnd* owner, const CLanguage& texts)
     MessageBox(owner, texts.GetText(L"LANGUAGE_FILE_UNREADABLE") + L"\n" + file, texts.GetText(L"APP_TITLE"),
                MB_OK | MB_ICONWARNING);
     return true;
+}
+
+void CBRELK2Dlg::ReportSettingsSave(bool saved, const std::wstring& file)
+{
+    if (saved) {
+        m_bSettingsFailureSaid = false;
+        return;
+    }
+    DebugTrace("settings not saved: %s\n", WideToUtf8(file).c_str());
+    if (m_bSettingsFailureSaid)
+        return;
+    m_bSettingsFailureSaid = true;
+    MessageBox(this, Text(L"SETTINGS_NOT_SAVED") + L"\n" + file, Text(L"APP_TITLE"), MB_OK | MB_ICONWARNING);
 }
 
 // ---- the Brelk -------------------------------------------------------------------
