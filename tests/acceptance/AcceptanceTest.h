@@ -84,6 +84,9 @@ protected:
     bool WaitForCarPage(int region = 1);
     // The item of that row (from 0) of a drop-down box of the client, by clicks.
     void ChooseFromBox(const CRect& box, int rowCount, int row);
+    // The same without waiting for the list to close (a window may come up
+    // as it goes); the list's rectangle on the screen, empty when none dropped down.
+    CRect PickFromBox(const CRect& box, int rowCount, int row);
     // The region from the region box's list, by clicks; its car page shows.
     void ChooseRegion(int region);
     // Brand, model and year by clicks; the Test Sensor page shows the vehicle.
