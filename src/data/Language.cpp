@@ -11,8 +11,13 @@ constexpr wchar_t kLanguageFolder[] = L"/Language/";
 
 } // namespace
 
-CLanguage::CLanguage() : texts(std::make_shared<TextMap>())
+CLanguage::CLanguage(std::string_view builtinXml) : texts(std::make_shared<TextMap>())
 {
+    auto table = std::make_shared<TextMap>();
+    CMarkup xml;
+    if (!builtinXml.empty() && xml.SetDocUtf8(std::string(builtinXml)))
+        ReadItems(xml, *table);
+    builtin = std::move(table);
     langConfigPath = GetExeFolderW() + kLanguageFolder + L"LangConfig.xml";
     LoadLangConfig();
 }
@@ -28,6 +33,14 @@ std::wstring CLanguage::GetExeFolderW()
 int CLanguage::LoadLangConfig()
 {
     std::lock_guard<std::mutex> load(m_loadLock);
+    const int result = ReadLangConfig();
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    configResult = result;
+    return result;
+}
+
+int CLanguage::ReadLangConfig()
+{
     CMarkup xml;
     if (!xml.Load(langConfigPath))
         return -1;
@@ -69,6 +82,24 @@ std::wstring CLanguage::GetLanguageFile(const std::wstring& code)
     return {};
 }
 
+int CLanguage::ReadItems(CMarkup& xml, TextMap& table)
+{
+    if (!xml.FindElem(L"Root"))
+        return 1;
+    if (!xml.FindChildElem(L"Items"))
+        return 2;
+    xml.IntoElem();
+    while (xml.FindChildElem(L"Item"))
+        table.emplace(xml.GetChildAttrib(L"Key"), xml.GetChildAttrib(L"Value")); // the first of a key stays
+    if (auto it = table.find(L"ABOUTBOX"); it != table.end())
+        it->second += L"(&A)...";
+    if (auto it = table.find(L"UNIT_F"); it != table.end() && it->second.empty())
+        it->second = L"\u00B0F";
+    if (auto it = table.find(L"UNIT_C"); it != table.end() && it->second.empty())
+        it->second = L"\u00B0C";
+    return 0;
+}
+
 int CLanguage::LoadLanguage(const std::wstring& code)
 {
     std::lock_guard<std::mutex> load(m_loadLock);
@@ -78,41 +109,51 @@ int CLanguage::LoadLanguage(const std::wstring& code)
             return 0;
     }
     const std::wstring file = GetLanguageFile(code);
-    if (file.empty())
-        return -1;
-    CMarkup xml;
-    if (!xml.Load(file))
-        return -1;
-    if (!xml.FindElem(L"Root"))
-        return 1;
-    if (!xml.FindChildElem(L"Items"))
-        return 2;
-    xml.IntoElem();
     auto table = std::make_shared<TextMap>();
-    while (xml.FindChildElem(L"Item"))
-        table->emplace(xml.GetChildAttrib(L"Key"), xml.GetChildAttrib(L"Value")); // the first of a key stays
-    if (auto it = table->find(L"ABOUTBOX"); it != table->end())
-        it->second += L"(&A)...";
-    if (auto it = table->find(L"UNIT_F"); it != table->end() && it->second.empty())
-        it->second = L"\u00B0F";
-    if (auto it = table->find(L"UNIT_C"); it != table->end() && it->second.empty())
-        it->second = L"\u00B0C";
+    int result = -1;
+    if (!file.empty()) {
+        CMarkup xml;
+        if (xml.Load(file))
+            result = ReadItems(xml, *table);
+    }
 
     std::unique_lock<std::shared_mutex> lock(m_lock);
-    texts = std::move(table);
-    currentCode = code;
-    return 0;
+    if (result == 0) {
+        texts = std::move(table);
+        currentCode = code;
+        unreadableFile.clear();
+        return 0;
+    }
+    // No language is current: what shows is the built-in English, the same
+    // at this start as at the next, and a later choice of the language reads
+    // its file again.
+    texts = std::make_shared<TextMap>();
+    currentCode.clear();
+    if (!file.empty())
+        unreadableFile = file;
+    else if ((configResult != 0 && configResult != 3) || languages.empty())
+        unreadableFile = langConfigPath;
+    else
+        unreadableFile.clear(); // a code no language has: no file to name
+    return result;
+}
+
+std::wstring CLanguage::UnreadableFile() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    return unreadableFile;
 }
 
 int CLanguage::GetText(std::wstring_view key, std::wstring& text) const
 {
     text.clear();
     std::shared_lock<std::shared_mutex> lock(m_lock);
-    auto it = texts->find(key);
-    if (it == texts->end())
-        return 1;
-    text = it->second;
-    return 0;
+    for (const TextMap* table : {texts.get(), builtin.get()})
+        if (auto it = table->find(key); it != table->end()) {
+            text = it->second;
+            return 0;
+        }
+    return 1;
 }
 
 std::wstring CLanguage::GetText(std::wstring_view key) const

@@ -6,11 +6,13 @@
 #include "SharedHelpers.h"
 #include "UniqueFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cwctype>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -55,10 +57,9 @@ std::wstring FormatFloat(float v)
     return Utf8ToWide(std::string(buf, r.ec == std::errc() ? r.ptr : buf));
 }
 
-void Write(const std::wstring& path, const wchar_t* section, const wchar_t* key, const std::wstring& value)
+bool Write(const std::wstring& path, const wchar_t* section, const wchar_t* key, const std::wstring& value)
 {
-    if (!path.empty())
-        WritePrivateProfileString(section, key, value.c_str(), path);
+    return path.empty() || WritePrivateProfileString(section, key, value.c_str(), path);
 }
 
 // Reads a float key; an absent or empty key keeps `value`. Sizes below 1, and
@@ -93,6 +94,8 @@ const std::wstring& GetSetupIniFile()
     return path;
 }
 
+std::wstring SetupIniOfDataFolder() { return GetDataFolder() + L"Setup.ini"; }
+
 void ReadSetupString(std::wstring& out, const std::wstring& path, const wchar_t* section, const wchar_t* key)
 {
     if (path.empty())
@@ -115,9 +118,9 @@ int ReadSetupInt(int& value, const wchar_t* section, const std::wstring& path, c
     return 0;
 }
 
-void WriteSetupInt(const std::wstring& path, const wchar_t* key, const wchar_t* section, int value)
+bool WriteSetupInt(const std::wstring& path, const wchar_t* key, const wchar_t* section, int value)
 {
-    Write(path, section, key, std::to_wstring(value));
+    return Write(path, section, key, std::to_wstring(value));
 }
 
 void LoadSetupInfo(const std::wstring& path, _tagSetupInfo& record)
@@ -133,10 +136,12 @@ void LoadSetupInfo(const std::wstring& path, _tagSetupInfo& record)
 
 bool IdFormatIsHex(const std::wstring& value) { return UpperAscii(value) == L"H"; }
 
-void SaveSetupInfo(const _tagSetupInfo& record, const std::wstring& path)
+bool SaveSetupInfo(const _tagSetupInfo& record, const std::wstring& path)
 {
-    WriteSetupInt(path, L"CarsStyle", L"Setup", record.carsStyle);
-    Write(path, L"Setup", L"Language", record.language);
+    // Both are tried: one that fails does not keep the other from being kept.
+    const bool region = WriteSetupInt(path, L"CarsStyle", L"Setup", record.carsStyle);
+    const bool language = Write(path, L"Setup", L"Language", record.language);
+    return region && language;
 }
 
 void LoadPrintSetting(const std::wstring& path, _tagPrintSettingInfo& record)
@@ -151,14 +156,17 @@ void LoadPrintSetting(const std::wstring& path, _tagPrintSettingInfo& record)
     ReadSetupInt(record.dateFormatType, L"PrintSetting", path, L"DateFormatType");
 }
 
-void SavePrintSetting(const std::wstring& path, const _tagPrintSettingInfo& record)
+bool SavePrintSetting(const std::wstring& path, const _tagPrintSettingInfo& record)
 {
-    Write(path, L"PrintSetting", L"PrinterName", record.printerName);
-    Write(path, L"PrintSetting", L"PaperWidth", FormatFloat(record.paperWidth));
-    Write(path, L"PrintSetting", L"PaperHeight", FormatFloat(record.paperHeight));
-    WriteSetupInt(path, L"Orientation", L"PrintSetting", record.orientation);
-    Write(path, L"PrintSetting", L"LogoTitle", record.logoTitle);
-    WriteSetupInt(path, L"DateFormatType", L"PrintSetting", record.dateFormatType);
+    const bool written[] = {
+        Write(path, L"PrintSetting", L"PrinterName", record.printerName),
+        Write(path, L"PrintSetting", L"PaperWidth", FormatFloat(record.paperWidth)),
+        Write(path, L"PrintSetting", L"PaperHeight", FormatFloat(record.paperHeight)),
+        WriteSetupInt(path, L"Orientation", L"PrintSetting", record.orientation),
+        Write(path, L"PrintSetting", L"LogoTitle", record.logoTitle),
+        WriteSetupInt(path, L"DateFormatType", L"PrintSetting", record.dateFormatType),
+    };
+    return std::all_of(std::begin(written), std::end(written), [](bool ok) { return ok; });
 }
 
 void LoadVersionInfo(_tagVersionInfo& record, const std::wstring& path)

@@ -21,6 +21,9 @@ inline constexpr wchar_t kDefaultBootVersion[] = L"V4.17";
 
 // The data folder's "Setup.ini", built on first use.
 const std::wstring& GetSetupIniFile();
+// The same file, of the data folder as it is now: what a choice of the user
+// is written to (a test's data folder is its own).
+std::wstring SetupIniOfDataFolder();
 
 // [section] key into `out` (emptied first), at most 259 characters from the
 // profile functions, or the fallback reader's value whole. Nothing happens
@@ -29,13 +32,15 @@ void ReadSetupString(std::wstring& out, const std::wstring& path, const wchar_t*
 // [section] key as a decimal integer into `value`: 0 when found (a non-number
 // reads 0); 1, with `value` unchanged, when the key is found nowhere.
 int ReadSetupInt(int& value, const wchar_t* section, const std::wstring& path, const wchar_t* key);
-// Writes the value as "%d"; nothing when the path is empty.
-void WriteSetupInt(const std::wstring& path, const wchar_t* key, const wchar_t* section, int value);
+// Writes the value as "%d"; nothing when the path is empty. The writers give
+// false when the file could not be written (a full disk, a read-only folder):
+// what they should have kept is then lost at the end of the program.
+bool WriteSetupInt(const std::wstring& path, const wchar_t* key, const wchar_t* section, int value);
 
 // [Setup] CarsStyle (kept when absent; outside 1..5 it loads as 1) and
 // Language (empty when absent, upper-cased).
 void LoadSetupInfo(const std::wstring& path, _tagSetupInfo& record);
-void SaveSetupInfo(const _tagSetupInfo& record, const std::wstring& path);
+bool SaveSetupInfo(const _tagSetupInfo& record, const std::wstring& path);
 // [Setup] IDFormat as read: hexadecimal for "H" in either case; a missing
 // value or any other is decimal. The settings page and the operations both
 // go by it, so they never disagree on a base.
@@ -43,7 +48,8 @@ bool IdFormatIsHex(const std::wstring& value);
 // [PrintSetting]: absent numbers keep the record's values; paper sizes below
 // 1 (or not numbers) become 1, an orientation of 0 or less becomes 1.
 void LoadPrintSetting(const std::wstring& path, _tagPrintSettingInfo& record);
-void SavePrintSetting(const std::wstring& path, const _tagPrintSettingInfo& record);
+// True when every key was written.
+bool SavePrintSetting(const std::wstring& path, const _tagPrintSettingInfo& record);
 // The four [Config] version texts, each with its default when absent.
 void LoadVersionInfo(_tagVersionInfo& record, const std::wstring& path);
 

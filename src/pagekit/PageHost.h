@@ -3,6 +3,8 @@
 // (the main window's page scroll bar), the top pane above it, the user's
 // selection and the settings file. The main dialog is one; pages reach it
 // through the program's main window.
+#include <string>
+
 class CIni;
 class CModel;
 class ITopPaneControls;
@@ -21,6 +23,10 @@ public:
     virtual void SetModelSelection(const CModel* model) = 0;
     // The program's settings ([Setup] and [Config]).
     virtual const CIni& GetIni() const = 0;
+    // A setting the user chose was written to the settings file, or could
+    // not be (`saved` false): the user is told so, naming the file, once
+    // until a save succeeds again.
+    virtual void ReportSettingsSave(bool saved, const std::wstring& file) = 0;
 };
 
 // The program's main window as a page host, or nullptr when there is none.

@@ -250,6 +250,18 @@ std::string AcceptanceTest::EnglishText(const wchar_t* key)
     return loaded ? WideToUtf8(GetLanguageManager().GetText(key)) : std::string();
 }
 
+std::string AcceptanceTest::TracedBoxText(const std::string& text)
+{
+    std::string line;
+    for (char c : text) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c != '\r')
+            line += c;
+    }
+    return line;
+}
+
 std::string AcceptanceTest::RedStatus(const wchar_t* key) { return EnglishText(key) + " (red)"; }
 
 std::string AcceptanceTest::BlueStatus(const wchar_t* key) { return EnglishText(key) + " (blue)"; }
@@ -293,17 +305,25 @@ bool AcceptanceTest::WaitForCarPage(int region)
     return WaitForTrace("page " + std::to_string(kPageCarRegion1 + region - 1) + " shown");
 }
 
-void AcceptanceTest::ChooseFromBox(const CRect& box, int rowCount, int row)
+CRect AcceptanceTest::PickFromBox(const CRect& box, int rowCount, int row)
 {
     ClickClient(box);
     // The box's list drops down as a window of its own, one row an item.
     std::vector<XSession::Window> list;
-    ASSERT_TRUE(WaitUntil([&] { return !(list = OtherWindows()).empty(); }, 5000)) << "no list dropped down";
+    EXPECT_TRUE(WaitUntil([&] { return !(list = OtherWindows()).empty(); }, 5000)) << "no list dropped down";
+    if (list.empty())
+        return CRect();
     const CRect rows = list.front().rect;
     // A list takes no click in its first moments (a click that opened it must not pick from it).
     std::this_thread::sleep_for(std::chrono::milliseconds(kNewWindowPaintMs));
     const int rowHeight = rows.Height() / rowCount;
     x.Click(CPoint(rows.left + rows.Width() / 2, rows.top + rowHeight * row + rowHeight / 2));
+    return rows;
+}
+
+void AcceptanceTest::ChooseFromBox(const CRect& box, int rowCount, int row)
+{
+    ASSERT_FALSE(PickFromBox(box, rowCount, row).IsRectEmpty());
     ASSERT_TRUE(WaitUntil([&] { return OtherWindows().empty(); }, 5000)) << "the list stays down";
 }
 

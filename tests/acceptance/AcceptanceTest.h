@@ -73,6 +73,9 @@ protected:
     static std::string RedStatus(const wchar_t* key);
     static std::string BlueStatus(const wchar_t* key);
     static std::string EnglishText(const wchar_t* key);
+    // A message box's text as the client traces it, after its caption: one
+    // line, its line breaks written as "\n".
+    static std::string TracedBoxText(const std::string& text);
     std::string ReadFile(const std::string& path) const;
     bool WaitForFileText(const std::string& path, const std::string& text, int ms = 20000);
     // The bench record's line of a sensor; a line with searchId 0 when there is none.
@@ -87,6 +90,9 @@ protected:
     bool WaitForCarPage(int region = 1);
     // The item of that row (from 0) of a drop-down box of the client, by clicks.
     void ChooseFromBox(const CRect& box, int rowCount, int row);
+    // The same without waiting for the list to close (a window may come up
+    // as it goes); the list's rectangle on the screen, empty when none dropped down.
+    CRect PickFromBox(const CRect& box, int rowCount, int row);
     // The region from the region box's list, by clicks; its car page shows.
     void ChooseRegion(int region);
     // Brand, model and year by clicks; the Test Sensor page shows the vehicle.

@@ -55,14 +55,7 @@ protected:
     // caption, then the text on one line, its line breaks written as "\n".
     static std::string TracedBox(const wchar_t* key)
     {
-        std::string line;
-        for (char c : EnglishText(key)) {
-            if (c == '\n')
-                line += "\\n";
-            else if (c != '\r')
-                line += c;
-        }
-        return "message box: " + EnglishText(L"APP_TITLE") + ": " + line;
+        return "message box: " + EnglishText(L"APP_TITLE") + ": " + TracedBoxText(EnglishText(key));
     }
     // The scenarios' program folder with a catalog of its own: Europe's
     // vehicle file and "partno.xml" left out, and "cars.dat" cut short inside

@@ -1,11 +1,16 @@
 #include "Language.h"
+#include "CodePage.h"
 #include "DataFixtures.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <initializer_list>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -78,7 +83,8 @@ TEST_F(LanguageTest, TextsOfALanguage)
         "English.xml",
         {{"BTN_PROGRAM", "Program"}, {"BTN_PROGRAM", "Second"}, {"ABOUTBOX", "About"}, {"UNIT_C", ""}, {"EMPTY", ""}});
     WriteStrings("Deutsch.xml", {{"BTN_PROGRAM", "Programmieren"}, {"UNIT_F", ""}, {"UNIT_C", "Grad C"}});
-    CLanguage lang;
+    // The files' texts alone, without the program's own English.
+    CLanguage lang{std::string_view()};
     std::wstring text = L"stale";
     EXPECT_EQ(lang.GetText(L"BTN_PROGRAM", text), 1); // nothing loaded yet
     EXPECT_EQ(text, L"");
@@ -103,7 +109,8 @@ TEST_F(LanguageTest, TextsOfALanguage)
     EXPECT_EQ(lang.GetText(L"UNIT_C"), L"Grad C");
     EXPECT_EQ(lang.GetText(L"ABOUTBOX", text), 1);
 
-    // Failures leave the texts and the code as they were.
+    // A failure leaves no language loaded (what shows then is the built-in
+    // English, none here), and the next load of the same code reads again.
     tmp.Write("Language/English.xml", "<Root><Other/></Root>");
     EXPECT_EQ(lang.LoadLanguage(L"EN"), 2);
     tmp.Write("Language/English.xml", "<Top/>");
@@ -112,8 +119,102 @@ TEST_F(LanguageTest, TextsOfALanguage)
     EXPECT_EQ(lang.LoadLanguage(L"EN"), -1);
     EXPECT_EQ(lang.LoadLanguage(L"de"), -1);
     EXPECT_EQ(lang.LoadLanguage(L"XX"), -1);
-    EXPECT_EQ(lang.GetCurrentCode(), L"DE");
+    EXPECT_EQ(lang.GetCurrentCode(), L"");
+    EXPECT_EQ(lang.GetText(L"BTN_PROGRAM", text), 1);
+    ASSERT_EQ(lang.LoadLanguage(L"DE"), 0);
     EXPECT_EQ(lang.GetText(L"BTN_PROGRAM"), L"Programmieren");
+}
+
+// The program carries the shipped English file: what the build put beside it.
+TEST_F(LanguageTest, TheBuiltInTextsAreTheShippedEnglishFile)
+{
+    std::ifstream in(std::string(BRELK_SAMPLE_BIN) + "/Language/English.xml", std::ios::binary);
+    std::stringstream shipped;
+    shipped << in.rdbuf();
+    ASSERT_FALSE(shipped.str().empty());
+    EXPECT_EQ(BuiltinEnglishXml(), shipped.str());
+}
+
+// Where the chosen language's file, or a key in it, cannot be had, the text is
+// the one the shipped English file gives; the file that could not be read is
+// named, LangConfig.xml when it gives no languages.
+TEST_F(LanguageTest, WhatCannotBeReadShowsTheBuiltInEnglishAndNamesTheFile)
+{
+    const std::string english(BuiltinEnglishXml());
+    const Items germanWithout{{"BTN_PROGRAM", "Programmieren"}, {"ABOUTBOX", "Über"}}; // no BRELK_NOT_READY
+    const std::vector<FixtureLang> both{{"English", "EN", "English.xml"}, {"Deutsch", "DE", "Deutsch.xml"}};
+
+    // What the whole English file gives, read as a file.
+    WriteConfig(both);
+    tmp.Write("Language/English.xml", english);
+    CLanguage fromFile{std::string_view()};
+    ASSERT_EQ(fromFile.LoadLanguage(L"EN"), 0);
+    const wchar_t* const keys[] = {L"BTN_PROGRAM", L"BRELK_NOT_READY", L"PROGRAM_STOPPED", L"UNIT_F", L"ID_RANGE"};
+
+    const std::wstring folder = CLanguage{std::string_view()}.GetExeFolderW() + L"/Language/";
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const wchar_t* code;
+        int result;
+        const wchar_t* unreadable;  // in the Language folder; null: none
+        const wchar_t* programText; // what BTN_PROGRAM reads
+    } cases[] = {
+        {"English.xml missing", [&] { std::remove(tmp.File("Language/English.xml").c_str()); }, L"EN", -1,
+         L"English.xml", nullptr},
+        {"English.xml cut in half", [&] { tmp.Write("Language/English.xml", english.substr(0, english.size() / 2)); },
+         L"EN", -1, L"English.xml", nullptr},
+        {"a German file without some keys", [&] { WriteStrings("Deutsch.xml", germanWithout); }, L"DE", 0, nullptr,
+         L"Programmieren"},
+        {"LangConfig.xml missing", [&] { std::remove(tmp.File("Language/LangConfig.xml").c_str()); }, L"EN", -1,
+         L"LangConfig.xml", nullptr},
+        {"LangConfig.xml cut", [&] { tmp.Write("Language/LangConfig.xml", "<Root><Langs><Lang Key=\"Eng"); }, L"DE", -1,
+         L"LangConfig.xml", nullptr},
+        {"LangConfig.xml without languages", [&] { tmp.Write("Language/LangConfig.xml", "<Root><Other/></Root>"); },
+         L"EN", -1, L"LangConfig.xml", nullptr},
+        {"a code no language has", [] {}, L"FR", -1, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteConfig(both);
+        tmp.Write("Language/English.xml", english);
+        c.damage();
+        CLanguage lang;
+        EXPECT_EQ(lang.LoadLanguage(c.code), c.result);
+        EXPECT_EQ(lang.UnreadableFile(), c.unreadable ? folder + c.unreadable : L"");
+        EXPECT_EQ(lang.GetCurrentCode(), c.result == 0 ? c.code : L"");
+        EXPECT_EQ(lang.GetText(L"BTN_PROGRAM"), c.programText ? c.programText : fromFile.GetText(L"BTN_PROGRAM"));
+        // Every other key reads as the English file has it, its special keys too.
+        for (const wchar_t* key : keys) {
+            std::wstring text;
+            EXPECT_EQ(lang.GetText(key, text), 0) << WideToUtf8(key);
+            if (std::wstring(key) != L"BTN_PROGRAM") {
+                EXPECT_EQ(text, fromFile.GetText(key)) << WideToUtf8(key);
+            }
+        }
+        // A key no file has stays absent.
+        std::wstring none = L"stale";
+        EXPECT_EQ(lang.GetText(L"NO_SUCH_KEY", none), 1);
+        EXPECT_EQ(none, L"");
+    }
+}
+
+// A language that loads after one that did not is current, and nothing is
+// named any more; a failed language is read again when chosen again.
+TEST_F(LanguageTest, ALanguageThatLoadsLaterEndsTheFailure)
+{
+    WriteConfig({{"English", "EN", "English.xml"}, {"Deutsch", "DE", "Deutsch.xml"}});
+    WriteStrings("Deutsch.xml", {{"BTN_PROGRAM", "Programmieren"}});
+    CLanguage lang;
+    EXPECT_EQ(lang.LoadLanguage(L"EN"), -1);
+    EXPECT_NE(lang.UnreadableFile(), L"");
+    EXPECT_EQ(lang.LoadLanguage(L"EN"), -1); // read again, not taken as current
+    ASSERT_EQ(lang.LoadLanguage(L"DE"), 0);
+    EXPECT_EQ(lang.UnreadableFile(), L"");
+    EXPECT_EQ(lang.GetText(L"BTN_PROGRAM"), L"Programmieren");
+    WriteStrings("English.xml", {{"BTN_PROGRAM", "Program (file)"}});
+    ASSERT_EQ(lang.LoadLanguage(L"EN"), 0);
+    EXPECT_EQ(lang.GetText(L"BTN_PROGRAM"), L"Program (file)");
 }
 
 TEST_F(LanguageTest, ReadersSeeWholeTablesWhileTheLanguageChanges)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace {
 
 // A settings file in a fresh data folder.
@@ -289,6 +292,38 @@ TEST_F(SetupFileTest, RecordsWrittenAndReadBack)
     EXPECT_EQ(printBack.dateFormatType, 0);
     EXPECT_EQ(ini.ReadStringAlloc(L"SETUP", L"idformat"), L"D");
     EXPECT_EQ(ini.ReadInt(L"Config", L"IsUpdate"), 1);
+}
+
+// Every writer of the settings says whether the file took what it wrote: a
+// folder that is full or read-only (here, as even root cannot write it, a
+// folder where the file should be) loses the settings at the end of the run.
+TEST_F(SetupFileTest, WritersSayWhetherTheFileTookTheSettings)
+{
+    const std::wstring path = Path();
+    _tagSetupInfo setup;
+    setup.carsStyle = 3;
+    setup.language = L"DE";
+    const CIni ini = Ini();
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+    } writers[] = {
+        {"SaveSetupInfo", [&] { return SaveSetupInfo(setup, path); }},
+        {"SavePrintSetting", [&] { return SavePrintSetting(path, _tagPrintSettingInfo()); }},
+        {"WriteSetupInt", [&] { return WriteSetupInt(path, L"CarsStyle", L"Setup", 2); }},
+        {"CIni::WriteString", [&] { return ini.WriteString(L"KPA", L"Setup", L"Pressure") == 1; }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.what);
+        std::filesystem::remove_all(m_data.Folder().File("Setup.ini"));
+        EXPECT_TRUE(w.write());
+        EXPECT_FALSE(Text().empty());
+        std::filesystem::remove_all(m_data.Folder().File("Setup.ini"));
+        std::filesystem::create_directory(m_data.Folder().File("Setup.ini"));
+        EXPECT_FALSE(w.write());
+        EXPECT_TRUE(std::filesystem::is_directory(m_data.Folder().File("Setup.ini")));
+    }
+    std::filesystem::remove_all(m_data.Folder().File("Setup.ini"));
 }
 
 TEST_F(SetupFileTest, WritesWithAnEmptyPathDoNothing)

@@ -133,6 +133,8 @@ void CPageCreateSensor::OnHexCheck()
         return;
     }
     SetMode(toHex);
-    host->GetIni().WriteString(toHex ? L"H" : L"D", L"Setup", L"IDFormat");
+    const CIni& ini = host->GetIni();
+    const bool saved = ini.WriteString(toHex ? L"H" : L"D", L"Setup", L"IDFormat") != 0;
     m_pEdit->SetWindowText(*text);
+    host->ReportSettingsSave(saved, ini.path);
 }

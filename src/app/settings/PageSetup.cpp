@@ -7,6 +7,7 @@
 #include "DebugTrace.h"
 #include "DialogItems.h"
 #include "Ini.h"
+#include "PageHost.h"
 #include "ProductStrings.h"
 #include "SetupFile.h"
 #include "SharedHelpers.h"
@@ -110,7 +111,7 @@ template <size_t N> void Fill(ComboBox& box, const Choice (&choices)[N], int sel
 CIni SettingsFile()
 {
     CIni ini;
-    ini.path = GetDataFolder() + L"Setup.ini";
+    ini.path = SetupIniOfDataFolder();
     return ini;
 }
 
@@ -412,29 +413,31 @@ LRESULT CPageSetup::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void CPageSetup::OnBoxChanged(int id)
 {
-    CIni ini = SettingsFile();
+    const CIni ini = SettingsFile();
+    // [Setup] key = value, and the user told when the file did not take it.
+    auto save = [&ini](const wchar_t* key, const wchar_t* value) {
+        ReportSave(ini.WriteString(value, L"Setup", key) != 0, ini.path);
+    };
     switch (id) {
     case kIdFormatBoxId: {
         const int item = m_pIdFormatBox->GetCurSel();
         if (item == 0 || item == 1)
-            ini.WriteString(item == 0 ? L"H" : L"D", L"Setup", L"IdFormat");
+            save(L"IdFormat", item == 0 ? L"H" : L"D");
         break;
     }
     case kTemperatureBoxId: {
         const int item = m_pTemperatureBox->GetCurSel();
         if (item >= 0 && item < static_cast<int>(std::size(kTemperatures)))
-            ini.WriteString(kTemperatures[item].value, L"Setup", L"Temperature");
+            save(L"Temperature", kTemperatures[item].value);
         break;
     }
     case kPressureBoxId: {
         const int item = m_pPressureBox->GetCurSel();
         if (item >= 0 && item < static_cast<int>(std::size(kPressures)))
-            ini.WriteString(kPressures[item].value, L"Setup", L"Pressure");
+            save(L"Pressure", kPressures[item].value);
         break;
     }
-    case kProgramWayBoxId:
-        ini.WriteString(m_pProgramWayBox->GetCurSel() == 0 ? L"0" : L"1", L"Setup", L"Program");
-        break;
+    case kProgramWayBoxId: save(L"Program", m_pProgramWayBox->GetCurSel() == 0 ? L"0" : L"1"); break;
     case kRegionBoxId: OnRegionChosen(); break;
     case kLanguageBoxId: OnLanguageChosen(); break;
     default: break;
@@ -447,7 +450,8 @@ void CPageSetup::OnRegionChosen()
     _tagSetupInfo& setup = AppSettings().SetupInfo();
     setup.carsStyle = item >= 0 && item <= 4 ? item + 1 : 1;
     // Saved at once: the region chosen here is the one the program starts with.
-    SaveSetupInfo(setup, GetSetupIniFile());
+    const std::wstring file = SetupIniOfDataFolder();
+    ReportSave(SaveSetupInfo(setup, file), file);
 }
 
 void CPageSetup::OnLanguageChosen()
@@ -462,9 +466,18 @@ void CPageSetup::OnLanguageChosen()
     }
     _tagSetupInfo& setup = AppSettings().SetupInfo();
     setup.language = code;
-    SaveSetupInfo(setup, GetSetupIniFile());
+    const std::wstring file = SetupIniOfDataFolder();
+    const bool saved = SaveSetupInfo(setup, file);
     if (Wnd* main = GetMainWindow())
         main->SendMessage(WM_PAGE_ACTION, kLanguageBoxId, MsgParam::Of(&code));
+    // Told after the change, in the language chosen.
+    ReportSave(saved, file);
+}
+
+void CPageSetup::ReportSave(bool saved, const std::wstring& file)
+{
+    if (IPageHost* host = GetPageHost())
+        host->ReportSettingsSave(saved, file);
 }
 
 // ---- the self-update's status and progress -----------------------------------------

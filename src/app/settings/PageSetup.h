@@ -105,6 +105,8 @@ private:
     void OnBoxChanged(int id);
     void OnLanguageChosen();
     void OnRegionChosen();
+    // What became of a choice written to the file, for the main window to tell.
+    static void ReportSave(bool saved, const std::wstring& file);
     void ReloadLabels();
     void DrawVersionPanel(Graphics& g);
 

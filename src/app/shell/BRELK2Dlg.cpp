@@ -56,6 +56,8 @@ constexpr const wchar_t* kUnknownActionText = L"Unknown action.";
 constexpr UINT_PTR kViewerWatchTimer = 7301;
 constexpr UINT kViewerWatchMs = 200;
 constexpr uint32_t kOpenerVerdictMs = 15000;
+// The note on a language file that could not be read, once the window runs.
+constexpr UINT_PTR kLanguageNoteTimer = 7302;
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
 
@@ -142,6 +144,9 @@ bool CBRELK2Dlg::OnInitDialog()
     // The About box has no system menu to go in: the top pane's context menu holds it.
     std::unique_ptr<Image> icon = LoadPngResource(128);
     SetIcon(icon.get());
+    // The language was loaded before the window: a file that could not be
+    // read is named over the window, which shows English meanwhile.
+    SetTimer(kLanguageNoteTimer, 0);
     return false;
 }
 
@@ -371,6 +376,11 @@ void CBRELK2Dlg::SayDocumentNotOpened(const std::wstring& path)
 
 void CBRELK2Dlg::OnTimer(UINT_PTR id)
 {
+    if (id == kLanguageNoteTimer) {
+        KillTimer(kLanguageNoteTimer);
+        SayUnreadableLanguageFile(this, GetLanguageManager());
+        return;
+    }
     if (id != kViewerWatchTimer) {
         Dialog::OnTimer(id);
         return;
@@ -394,8 +404,10 @@ void CBRELK2Dlg::OnPrintSetting()
 {
     CPrintSettingDlg dlg;
     dlg.SetSettings(&theApp.m_printSetting);
-    if (dlg.DoModal(this) == IDOK)
-        SavePrintSetting(m_ini.path.empty() ? GetSetupIniFile() : m_ini.path, theApp.m_printSetting);
+    if (dlg.DoModal(this) == IDOK) {
+        const std::wstring& file = m_ini.path.empty() ? GetSetupIniFile() : m_ini.path;
+        ReportSettingsSave(SavePrintSetting(file, theApp.m_printSetting), file);
+    }
 }
 
 LabelSource CBRELK2Dlg::GetLabelSource() const
@@ -688,7 +700,7 @@ void CBRELK2Dlg::PrepareOperationPages()
 
 void CBRELK2Dlg::OnLanguageChanged(const std::wstring& code)
 {
-    GetLanguageManager().LoadLanguage(code);
+    const bool loaded = GetLanguageManager().LoadLanguage(code) == 0;
     // The message boxes' buttons and Qt's dialogs follow the texts.
     SetUiLanguage(GetLanguageManager().GetCurrentCode());
     SetWindowText(Text(L"APP_TITLE"));
@@ -699,6 +711,33 @@ void CBRELK2Dlg::OnLanguageChanged(const std::wstring& code)
             link->page->RefreshLanguage();
     if (CBasePage* page = GetCurrentPage())
         page->Invalidate();
+    if (!loaded)
+        SayUnreadableLanguageFile(this, GetLanguageManager());
+}
+
+bool CBRELK2Dlg::SayUnreadableLanguageFile(Wnd* owner, const CLanguage& texts)
+{
+    const std::wstring file = texts.UnreadableFile();
+    if (file.empty())
+        return false;
+    // The note's own text is among the built-in ones: it shows when every
+    // language file is gone.
+    MessageBox(owner, texts.GetText(L"LANGUAGE_FILE_UNREADABLE") + L"\n" + file, texts.GetText(L"APP_TITLE"),
+               MB_OK | MB_ICONWARNING);
+    return true;
+}
+
+void CBRELK2Dlg::ReportSettingsSave(bool saved, const std::wstring& file)
+{
+    if (saved) {
+        m_bSettingsFailureSaid = false;
+        return;
+    }
+    DebugTrace("settings not saved: %s\n", WideToUtf8(file).c_str());
+    if (m_bSettingsFailureSaid)
+        return;
+    m_bSettingsFailureSaid = true;
+    MessageBox(this, Text(L"SETTINGS_NOT_SAVED") + L"\n" + file, Text(L"APP_TITLE"), MB_OK | MB_ICONWARNING);
 }
 
 // ---- the Brelk -------------------------------------------------------------------

@@ -30,6 +30,7 @@
 
 class CBasePage;
 class CBrand;
+class CLanguage;
 class CBrelkUpgrade;
 class CDevicePresence;
 class CFootPane;
@@ -167,6 +168,13 @@ public:
     LabelSource GetLabelSource() const;
 
     const CIni& GetIni() const override { return m_ini; }
+    // A failure is said in a message box when the save before it succeeded
+    // (or none came before): a user who changes five settings in a row on a
+    // read-only folder is told once, and again after the folder took one.
+    void ReportSettingsSave(bool saved, const std::wstring& file) override;
+    // Tells the user which language file could not be read at the last
+    // load of `texts`, and that English shows; true when there was one.
+    static bool SayUnreadableLanguageFile(Wnd* owner, const CLanguage& texts);
 
     // ---- sensor operations (the substance is in SensorOperations) ----------
 
@@ -270,6 +278,7 @@ private:
     uint32_t m_viewerStartedAt = 0; // tick of its start, for the watch
     bool m_bClosing = false;
     bool m_bVersionReadRunning = false;
+    bool m_bSettingsFailureSaid = false;
     std::unique_ptr<CBrelkUpgrade> m_pUpgrade;
     std::unique_ptr<CDevicePresence> m_pPresence;
 

@@ -4,6 +4,7 @@
 #include "BRELK2App.h"
 #include "Language.h"
 #include "PageHistory.h"
+#include "PageHost.h"
 #include "ProductStrings.h"
 #include "SetupFile.h"
 #include "UiScale.h"
@@ -188,9 +189,13 @@ void CMenuTabs::OnRegionChanged()
     if (selection < 0 || selection >= kRegionCount)
         return;
     theApp.m_setupInfo.carsStyle = selection + 1;
-    SaveSetupInfo(theApp.m_setupInfo, GetSetupIniFile());
+    const std::wstring file = SetupIniOfDataFolder();
+    const bool saved = SaveSetupInfo(theApp.m_setupInfo, file);
     if (Wnd* main = GetMainWindow())
         main->SendMessage(WM_PAGE_ACTION, kPageCarRegion1 + selection, kActionNavigate);
+    // Told over the region's page, which shows by then.
+    if (IPageHost* host = GetPageHost())
+        host->ReportSettingsSave(saved, file);
 }
 
 void CMenuTabs::RefreshLanguage()

@@ -19,6 +19,7 @@
 #include "PagePartNo.h"
 #include "PageSetup.h"
 #include "PageTestSensor.h"
+#include "PrintSettingDlg.h"
 #include "ProductStrings.h"
 #include "SensorOperations.h"
 #include "SerialPort.h"
@@ -37,6 +38,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -245,6 +247,119 @@ TEST_F(SettingsPageTest, TheRegionChosenIsSavedAndTheBoxFollowsTheTabBar)
     EXPECT_EQ(theApp.m_setupInfo.carsStyle, 3);
     ASSERT_EQ(OpenSettings(*dlg), page);
     EXPECT_EQ(region->GetCurSel(), 2);
+    dlg->DestroyWindow();
+}
+
+// The settings file cannot take a choice: a folder stands where it should be
+// (what even root cannot write, as it can a read-only folder). The user is
+// told, naming the file, once for a row of such choices; a choice that is
+// saved ends the row, and the next failure is told again.
+TEST_F(SettingsPageTest, ChoicesTheFileCannotTakeAreSaidOnceARow)
+{
+    ScriptedMessageBoxes boxes;
+    const std::string file = data.Folder().File("Setup.ini");
+    std::filesystem::create_directory(file);
+    auto dlg = OpenProgram();
+    CPageSetup* page = OpenSettings(*dlg);
+    ASSERT_TRUE(page);
+    const std::wstring note =
+        GetLanguageManager().GetText(L"SETTINGS_NOT_SAVED") + L"\n" + Utf8ToWide(data.Path()) + L"/Setup.ini";
+    const struct {
+        const char* what;
+        int box;
+        UINT key;
+        bool folderInTheWay;
+        size_t told; // boxes so far
+    } steps[] = {
+        {"kPa, not saved: told", CPageSetup::kPressureBoxId, VK_DOWN, true, 1},
+        {"Celsius, not saved: not told again", CPageSetup::kTemperatureBoxId, VK_DOWN, true, 1},
+        {"hexadecimal, not saved", CPageSetup::kIdFormatBoxId, VK_UP, true, 1},
+        {"Europe, not saved", CPageSetup::kRegionBoxId, VK_DOWN, true, 1},
+        {"bar, saved", CPageSetup::kPressureBoxId, VK_DOWN, false, 1},
+        {"Fahrenheit, not saved: told again", CPageSetup::kTemperatureBoxId, VK_UP, true, 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::filesystem::remove_all(file);
+        if (step.folderInTheWay)
+            std::filesystem::create_directory(file);
+        Choose(*page->GetBox(step.box), step.key);
+        const std::vector<ScriptedMessageBoxes::Asked> asked = boxes.AskedBoxes();
+        ASSERT_EQ(asked.size(), step.told);
+        EXPECT_EQ(asked.back().text, note);
+        EXPECT_EQ(asked.back().caption, L"Brelk TPMS Tool");
+    }
+    std::filesystem::remove_all(file);
+    EXPECT_EQ(theApp.m_setupInfo.carsStyle, 2); // the choice holds while the program runs
+    dlg->DestroyWindow();
+}
+
+// Every road by which the user changes a setting tells when it was not saved:
+// the settings page's language, the tab bar's region, the create page's base
+// and the print settings.
+TEST_F(SettingsPageTest, EveryWriterOfAChoiceTellsWhenItWasNotSaved)
+{
+    FakePrinterService printers({L"Label A"}, L"Label A");
+    theApp.m_printSetting = _tagPrintSettingInfo();
+    ScriptedMessageBoxes boxes;
+    const std::string file = data.Folder().File("Setup.ini");
+    auto dlg = OpenProgram();
+    CMenuTabs* tabs = dlg->GetTopPane()->GetMenuTabs(CMenuTabs::kModeMain);
+    CYear year(L"2015", L"40", L"0x40", L"0", L"OBD", L"Maker", L"OE-1", L"1", L"40");
+    const struct {
+        const char* what;
+        std::function<void()> choose;
+    } writers[] = {
+        {"the tab bar's region", [&] { Choose(*tabs->GetRegionBox(), VK_DOWN); }},
+        {"the print settings",
+         [&] {
+             PostToUiThread([&] {
+                 auto* settings = dynamic_cast<CPrintSettingDlg*>(ActiveModalWindow());
+                 ASSERT_TRUE(settings);
+                 MouseClick(*settings->GetDlgItem(CPrintSettingDlg::kOkButton), CPoint(10, 10));
+             });
+             dlg->OnPrintSetting();
+         }},
+        {"the settings page's language",
+         [&] {
+             CPageSetup* page = OpenSettings(*dlg);
+             ASSERT_TRUE(page);
+             // Deutsch, and back to English the next time.
+             const bool german = GetLanguageManager().GetCurrentCode() == L"DE";
+             Choose(*page->GetBox(CPageSetup::kLanguageBoxId), german ? VK_UP : VK_DOWN);
+         }},
+        {"the create page's hexadecimal box",
+         [&] {
+             if (!Current<CPageCreateSensor>(*dlg)) {
+                 dlg->SendMessage(WM_PAGE_ACTION, MsgParam::Of(static_cast<const CYear*>(&year)), kActionVehicle);
+                 MouseClick(*dlg->GetTopPane()->GetMenuTabs(CMenuTabs::kModeSensor)->GetTab(1), CPoint(40, 12));
+             }
+             auto* create = Current<CPageCreateSensor>(*dlg);
+             ASSERT_TRUE(create);
+             const CRect box = create->GetHexCheck()->GetClientRect();
+             MouseClick(*create->GetHexCheck(), CPoint(box.Width() / 2, box.Height() / 2));
+         }},
+    };
+    size_t told = 0;
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.what);
+        std::filesystem::remove_all(file);
+        std::filesystem::create_directory(file);
+        w.choose();
+        const std::vector<ScriptedMessageBoxes::Asked> asked = boxes.AskedBoxes();
+        ASSERT_EQ(asked.size(), ++told);
+        // In the language in use once the choice is made.
+        EXPECT_EQ(asked.back().text, GetLanguageManager().GetText(L"SETTINGS_NOT_SAVED") + L"\n" +
+                                         Utf8ToWide(data.Path()) + L"/Setup.ini");
+        // The same road into a folder that takes it: saved, and nothing told.
+        std::filesystem::remove_all(file);
+        w.choose();
+        EXPECT_EQ(boxes.AskedBoxes().size(), told);
+        EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    }
+    // The language's note came in the language chosen.
+    EXPECT_EQ(boxes.AskedBoxes()[2].text.rfind(L"Die Einstellungen konnten nicht gespeichert werden", 0), 0u);
+    theApp.m_printSetting = _tagPrintSettingInfo();
     dlg->DestroyWindow();
 }
 

@@ -3,6 +3,7 @@
 // Brelk on the virtual clock.
 #include "BRELK2App.h"
 #include "CodePage.h"
+#include "DataFixtures.h"
 #include "Language.h"
 #include "MainDialogFixture.h"
 #include "MessageBoxWatcher.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -228,6 +230,56 @@ TEST(AppStart, AGermanStartGivesQtsOwnButtonsInGerman)
     // English again for the tests after this one.
     data.Folder().Write("Setup.ini", "[Setup]\nLanguage=EN\n");
     app.LoadSettings();
+}
+
+// A language file that cannot be read is named in one note, whose own text is
+// built in: it shows when every language file is gone. (The window's texts
+// are then the built-in English; a language that loads says nothing.)
+TEST(AppStart, ALanguageFileThatCannotBeReadIsNamedInANote)
+{
+    EnsureUiApp();
+    const std::vector<FixtureLang> both{{"English", "EN", "English.xml"}, {"Deutsch", "DE", "Deutsch.xml"}};
+    const struct {
+        const char* what;
+        std::function<void(const TempFolder&)> files;
+        const wchar_t* code;
+        const char* named; // in the Language folder; null: no note
+    } cases[] = {
+        {"every language file gone", [](const TempFolder&) {}, L"EN", "LangConfig.xml"},
+        {"English.xml gone",
+         [&](const TempFolder& f) { f.Write("Language/LangConfig.xml", MakeLangConfigXml(both, nullptr)); }, L"EN",
+         "English.xml"},
+        {"Deutsch.xml cut",
+         [&](const TempFolder& f) {
+             f.Write("Language/LangConfig.xml", MakeLangConfigXml(both, nullptr));
+             f.Write("Language/Deutsch.xml", MakeLanguageXml({{"BTN_PROGRAM", "Programmieren"}}).substr(0, 60));
+         },
+         L"DE", "Deutsch.xml"},
+        {"Deutsch.xml whole",
+         [&](const TempFolder& f) {
+             f.Write("Language/LangConfig.xml", MakeLangConfigXml(both, nullptr));
+             f.Write("Language/Deutsch.xml", MakeLanguageXml({{"BTN_PROGRAM", "Programmieren"}}));
+         },
+         L"DE", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder program;
+        ScopedEnv folder("BRELK_PROGRAM_DIR", program.Path());
+        c.files(program);
+        CLanguage texts;
+        texts.LoadLanguage(c.code);
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(CBRELK2Dlg::SayUnreadableLanguageFile(nullptr, texts), c.named != nullptr);
+        const std::vector<ScriptedMessageBoxes::Asked> asked = boxes.AskedBoxes();
+        ASSERT_EQ(asked.size(), c.named ? 1u : 0u);
+        if (!c.named)
+            continue;
+        const std::wstring note = texts.GetText(L"LANGUAGE_FILE_UNREADABLE");
+        EXPECT_FALSE(note.empty());
+        EXPECT_EQ(asked[0].text, note + L"\n" + Utf8ToWide(program.File(std::string("Language/") + c.named)));
+        EXPECT_EQ(asked[0].caption, L"Brelk TPMS Tool");
+    }
 }
 
 TEST(AppStart, TheOldInstallerKeysGo)
