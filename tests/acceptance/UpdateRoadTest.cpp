@@ -18,17 +18,14 @@
 #include "NetTestServer.h"
 #include "PageIds.h"
 #include "PageSetup.h"
+#include "SmallDisk.h"
 #include "StuckPath.h"
 #include "UpdateServerReplies.h"
 #include "ZipFixtureWriter.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/mount.h>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -36,34 +33,6 @@ namespace {
 
 constexpr const char* kPackagePath = "pkg/Teskaro_BrelkUpdate.zip";
 constexpr int kStatusMs = 20000;
-
-// A file system of a given size mounted at a folder for the scenario, gone with it.
-class SmallDisk {
-public:
-    SmallDisk(const std::string& folder, const std::string& size) : m_folder(folder)
-    {
-        fs::create_directories(folder);
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
-            m_why = std::string("a file system of its own cannot be mounted here: ") + std::strerror(errno);
-    }
-    ~SmallDisk()
-    {
-        if (m_why.empty())
-            ::umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool Mounted() const { return m_why.empty(); }
-    const std::string& Why() const { return m_why; }
-    bool Grow(const std::string& size)
-    {
-        return ::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT, ("size=" + size).c_str()) == 0;
-    }
-
-private:
-    std::string m_folder;
-    std::string m_why;
-};
 
 class UpdateRoadTest : public AcceptanceTest {
 protected:
@@ -149,7 +118,7 @@ TEST_F(UpdateRoadTest, APackageWithRoomToComeButNotToUnpackSaysDiskFullAndTheNex
     // 384 KiB that do not shrink: the package fits the disk, what it unpacks to beside it does not.
     const std::string package = Release("new", ZipFixtureWriter::Noise(384 * 1024, 11));
     Offer("V9.00", package);
-    SmallDisk disk(run.File("data/Upgrade"), "512k");
+    SmallDisk disk(run.File("data/Upgrade"), "size=512k");
     if (!disk.Mounted())
         GTEST_SKIP() << disk.Why();
     StartProgram();
@@ -174,7 +143,7 @@ TEST_F(UpdateRoadTest, APackageWithRoomToComeButNotToUnpackSaysDiskFullAndTheNex
     EXPECT_TRUE(OtherWindows().empty()) << "no question";
 
     // The user makes room; the next press takes the release.
-    ASSERT_TRUE(disk.Grow("4m"));
+    ASSERT_TRUE(disk.Remount("size=4m"));
     const std::vector<XSession::Window> question = PressUpgradeAndWaitForQuestion();
     ASSERT_FALSE(question.empty()) << Trace();
     SaveWindowGrab(question.front(), "restart-question");
