@@ -655,6 +655,11 @@ TEST_F(SettingsPageTest, StatusValuesStandInTheTextInEveryLanguage)
          L"for Updates again",
          L"Nicht genug freier Speicherplatz für das Update: es braucht 12 MB, frei sind 3 MB. Platz schaffen und "
          L"erneut Nach Updates suchen drücken"},
+        // Where the figures cannot be told or would not show the lack.
+        {L"DISK_FULL_NO_FIGURES",
+         {},
+         L"Not enough free disk space for the update. Free some space and press Check for Updates again",
+         L"Nicht genug freier Speicherplatz für das Update. Platz schaffen und erneut Nach Updates suchen drücken"},
         {L"UPDATE_PATH_BLOCKED",
          {L"/data/Upgrade/Teskaro_BrelkUpdate.zip.tmp"},
          L"The update cannot be saved at /data/Upgrade/Teskaro_BrelkUpdate.zip.tmp: remove what is there or make the "
