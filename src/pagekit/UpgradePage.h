@@ -18,7 +18,9 @@ public:
     // the UI thread.
     virtual void OnUpgradeProgress(int stage, int percent) = 0;
     // Shows the status text of the language key, each "%s" in it replaced by
-    // the next of the values, and remembers both.
+    // the next of the values, and remembers both. The progress bar goes: a
+    // status (a failure above all) is no progress, and the next progress
+    // report shows the bar again.
     virtual void SetUpgradeButtonText(const std::wstring& key, const std::vector<std::wstring>& values) = 0;
     void SetUpgradeButtonText(const std::wstring& key) { SetUpgradeButtonText(key, {}); }
     // The status text's colour: blue (0xFF0000) for progress and success,

@@ -20,3 +20,8 @@ bool FreeDiskSpace(const std::string& path, uint64_t& bytes)
         at = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : at.substr(0, slash);
     }
 }
+
+bool AskFreeSpace(const FreeSpaceQuery& query, const std::string& path, uint64_t& bytes)
+{
+    return query ? query(path, bytes) : FreeDiskSpace(path, bytes);
+}

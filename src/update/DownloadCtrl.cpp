@@ -379,9 +379,9 @@ DownloadTransfer::Outcome DownloadTransfer::Fits(uint64_t total, uint64_t kept)
     if (total > m_limits.maxBytes)
         return Outcome::TooLarge;
     uint64_t free = 0;
-    const bool known = m_freeSpace ? m_freeSpace(m_tmpPath, free) : FreeDiskSpace(m_tmpPath, free);
+    const bool known = AskFreeSpace(m_freeSpace, m_tmpPath, free);
     m_needed = total - std::min(total, kept);
-    m_available = free;
+    m_available = known ? free : kRoomUnknown;
     return !known || m_needed <= free ? Outcome::Transferred : Outcome::NoRoom;
 }
 
@@ -680,6 +680,9 @@ int DownloadTransfer::Conclude(Outcome outcome, const std::string& error, const 
     case Outcome::Transferred:
         if (m_written == m_total) {
             if (std::rename(m_tmpPath.c_str(), localPath.c_str()) == 0) {
+                // The owner may hand the file back for a later run (ReturnToPartial).
+                if (DownloadOrigin whole; DownloadOrigin::Read(m_files.originPath, whole))
+                    m_job->SetWhole(localPath, whole);
                 ::unlink(m_files.originPath.c_str());
             } else {
                 DebugTrace("download: rename to %s failed (%d)\n", localPath.c_str(), errno);
@@ -769,6 +772,33 @@ void CDownloadCtrl::SetMessageBox(std::function<void(const std::string&)> show)
     m_messageBox = std::move(show);
 }
 
+void CDownloadCtrl::SetWhole(const std::string& localPath, const DownloadOrigin& origin)
+{
+    std::lock_guard lock(m_messageMutex);
+    m_wholePath = localPath;
+    m_wholeOrigin = origin;
+}
+
+bool CDownloadCtrl::ReturnToPartial(const std::string& localPath)
+{
+    DownloadOrigin origin;
+    {
+        std::lock_guard lock(m_messageMutex);
+        if (m_wholePath.empty() || m_wholePath != localPath)
+            return false;
+        origin = m_wholeOrigin;
+        m_wholePath.clear();
+    }
+    const std::string tmpPath = localPath + kPartialSuffix;
+    const std::string originPath = localPath + kOriginSuffix;
+    uint64_t size = 0;
+    if (FileSize(localPath, size) && size == origin.length && std::rename(localPath.c_str(), tmpPath.c_str()) == 0 &&
+        origin.Write(originPath))
+        return true;
+    DropPartial(tmpPath, originPath);
+    return false;
+}
+
 unsigned int CDownloadCtrl::DownloadThreadProc(CDownloadCtrl* job)
 {
     if (job->m_url.empty() || job->m_localPath.empty()) {
@@ -850,6 +880,7 @@ std::string RequestUrl(const CDownloadCtrl::UrlParts& parts)
 int CDownloadCtrl::DownloadFile(CDownloadCtrl* job, const std::string& url, const std::string& localPath, bool quiet)
 {
     GlobalInit();
+    job->SetWhole({}, {});
     const std::string tmpPath = localPath + kPartialSuffix;
     const std::string originPath = localPath + kOriginSuffix;
 

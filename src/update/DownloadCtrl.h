@@ -7,6 +7,7 @@
 // is fetched whole. Progress goes to a CDownloadCtrlNotify in percent.
 #include "DiskSpace.h"
 #include "DownloadCtrlNotify.h"
+#include "DownloadOrigin.h"
 
 #include <atomic>
 #include <cstdint>
@@ -39,6 +40,13 @@ public:
     // What the next downloads are for (the release they fetch): a partial is
     // resumed only for the same offer. Empty unless set.
     void SetOffer(const std::string& offer);
+    // Puts the file that this job's last transfer made whole at `localPath`
+    // back as a whole partial download with its record, for the owner that
+    // cannot use it now: the next download of the same offer from the same
+    // address asks the server only whether its file is still the same, and
+    // fetches nothing when it is. False, with nothing of it kept at the
+    // partial's place, when the file is not that one or cannot be put back.
+    bool ReturnToPartial(const std::string& localPath);
     // Stops a running transfer after the current chunk.
     void Cancel() { m_cancel = 1; }
     bool IsRunning() const { return m_running; }
@@ -95,6 +103,8 @@ private:
     void Refused(const std::string& url, const DownloadRefused& refused);
     void JobEnded();
     void ShowMessage(const std::string& text, bool quiet);
+    // The file a transfer made whole, and what it was fetched for (empty path: none).
+    void SetWhole(const std::string& localPath, const DownloadOrigin& origin);
 
     std::string m_url;
     std::string m_localPath;
@@ -103,11 +113,14 @@ private:
     std::atomic<CDownloadCtrlNotify*> m_notify{nullptr};
 
     std::atomic<uint32_t> m_receiveTimeoutMs{kDefaultReceiveTimeoutMs};
-    std::mutex m_messageMutex; // guards the message box, the limits, the free-space query and the offer
+    // Guards the message box, the limits, the free-space query, the offer and the last whole file.
+    std::mutex m_messageMutex;
     std::function<void(const std::string&)> m_messageBox;
     Limits m_limits;
     FreeSpaceQuery m_freeSpace;
     std::string m_offer;
+    std::string m_wholePath;
+    DownloadOrigin m_wholeOrigin;
     std::mutex m_mutex; // guards the worker handle
     std::atomic<bool> m_running{false};
     std::thread m_worker;

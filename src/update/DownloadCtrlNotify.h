@@ -1,5 +1,7 @@
 #pragma once
 // What a download job tells its owner. Every call runs on the job's worker thread.
+#include "DiskSpace.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,7 +21,7 @@ enum class DownloadRefusal {
 struct DownloadRefused {
     DownloadRefusal reason = DownloadRefusal::None;
     uint64_t needed = 0;    // NoRoom: the bytes still to come
-    uint64_t available = 0; // NoRoom: the bytes free on the disk
+    uint64_t available = 0; // NoRoom: the bytes free on the disk, kRoomUnknown when that cannot be told
     std::string path;       // Blocked: the path in the way
 };
 

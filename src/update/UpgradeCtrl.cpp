@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "ColorStatic.h"
 #include "DebugTrace.h"
+#include "DiskSpace.h"
 #include "MessageBoxService.h"
 #include "Paths.h"
 #include "ProductStrings.h"
@@ -13,11 +14,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,6 +46,7 @@ constexpr const wchar_t* kKeyStartFailed = L"UPDATE_START_FAILED";
 constexpr const wchar_t* kKeyReplyRefused = L"SERVER_REPLY_REFUSED";
 constexpr const wchar_t* kKeyTooLarge = L"DOWNLOAD_TOO_LARGE";
 constexpr const wchar_t* kKeyNoRoom = L"DISK_FULL";
+constexpr const wchar_t* kKeyNoRoomUntold = L"DISK_FULL_NO_FIGURES";
 constexpr const wchar_t* kKeyBlocked = L"UPDATE_PATH_BLOCKED";
 
 constexpr uint64_t kKiB = 1024;
@@ -261,10 +266,21 @@ void CUpgradeCtrl::ShowDownloadFailure()
     }
     switch (refused.reason) {
     case DownloadRefusal::TooLarge: ShowFailure(kKeyTooLarge); break;
-    case DownloadRefusal::NoRoom: ShowFailure(kKeyNoRoom, RoomTexts(refused.needed, refused.available)); break;
+    case DownloadRefusal::NoRoom: ShowNoRoom(refused.needed, refused.available); break;
     case DownloadRefusal::Blocked: ShowFailure(kKeyBlocked, {Utf8ToWide(refused.path)}); break;
     case DownloadRefusal::None: ShowFailure(kKeyDownloadFailed); break;
     }
+}
+
+void CUpgradeCtrl::ShowNoRoom(uint64_t needed, uint64_t available)
+{
+    // Figures that do not show the lack (the free space unknown, or seemingly
+    // enough: the disk's own overhead per file, another program's files come
+    // and gone) would only puzzle: the sentence then goes without them.
+    if (available != kRoomUnknown && needed > available)
+        ShowFailure(kKeyNoRoom, RoomTexts(needed, available));
+    else
+        ShowFailure(kKeyNoRoomUntold);
 }
 
 void CUpgradeCtrl::FinishDownload()
@@ -275,21 +291,23 @@ void CUpgradeCtrl::FinishDownload()
         return;
     }
     const Unpacked unpacked = UnpackArchive();
-    struct stat st;
-    const uint64_t archiveBytes = ::stat(ArchivePath().c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    if (unpacked.result == Unpacked::Result::NoRoom) {
+        // A full disk is no fault of the package: the next press with room
+        // unpacks it without fetching it again, and needs the room for what
+        // it unpacks to.
+        KeepOnlyThePackage();
+        uint64_t free = 0;
+        ShowNoRoom(unpacked.needed,
+                   AskFreeSpace(m_unpackLimits.freeSpace, UpgradeFolder(), free) ? free : kRoomUnknown);
+        return;
+    }
     ::unlink(ArchivePath().c_str());
     if (unpacked.result != Unpacked::Result::Whole) {
         // Nothing of a broken package stays to be started later.
         std::string folder = UpgradeFolder();
         folder.pop_back();
         DeleteFolderRecursive(Utf8ToWide(folder));
-        if (unpacked.result == Unpacked::Result::NoRoom) {
-            // The next press fetches the archive again and unpacks beside it:
-            // the room for both, against what is free once it is gone.
-            ShowFailure(kKeyNoRoom, RoomTexts(unpacked.needed + archiveBytes, unpacked.available + archiveBytes));
-        } else {
-            ShowFailure(kKeyPackageDamaged);
-        }
+        ShowFailure(kKeyPackageDamaged);
         return;
     }
     m_settings.WriteIsUpdate(1);
@@ -339,13 +357,19 @@ CUpgradeCtrl::Unpacked CUpgradeCtrl::UnpackArchive()
             return {};
     }
     if (announced > room.diskFree)
-        return {Result::NoRoom, announced, room.diskFree};
+        return {Result::NoRoom, announced};
     std::vector<std::string> executables;
     std::vector<std::string> files;
     for (int i = 0; i < count; ++i) {
         ReportProgress(kStageUnpack, static_cast<int>(kDownloadShare) + (i + 1) * kUnpackShare / count);
-        if (ZipArchiveGetEntry(archive.get(), info, i) != kZipOk ||
-            ZipArchiveExtractEntry(archive.get(), info.name, i) != kZipOk)
+        if (ZipArchiveGetEntry(archive.get(), info, i) != kZipOk)
+            return {};
+        // The disk filled up on the way (another program wrote meanwhile,
+        // or the files took more than their bytes).
+        const uint32_t rc = ZipArchiveExtractEntry(archive.get(), info.name, i);
+        if (rc == kZipErrNoRoom)
+            return {Result::NoRoom, announced};
+        if (rc != kZipOk)
             return {};
         if (info.folder)
             continue;
@@ -368,7 +392,22 @@ CUpgradeCtrl::Unpacked CUpgradeCtrl::UnpackArchive()
     if (::stat(ProgramPath().c_str(), &st) != 0 ||
         ::chmod(ProgramPath().c_str(), (st.st_mode & 07777) | S_IXUSR | S_IXGRP | S_IXOTH) != 0)
         return {};
-    return {Result::Whole, 0, 0};
+    return {Result::Whole, 0};
+}
+
+void CUpgradeCtrl::KeepOnlyThePackage()
+{
+    const fs::path folder = UpgradeFolder();
+    std::error_code ec;
+    std::vector<fs::path> unpacked;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename() != kArchiveName)
+            unpacked.push_back(entry.path());
+    // A link among them goes itself; what it points to stays.
+    for (const fs::path& path : unpacked)
+        fs::remove_all(path, ec);
+    if (!m_download.ReturnToPartial(ArchivePath()))
+        ::unlink(ArchivePath().c_str());
 }
 
 bool CUpgradeCtrl::LaunchUpdateProgram()

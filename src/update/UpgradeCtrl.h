@@ -87,15 +87,17 @@ private:
     // partial download waits in it to be resumed.
     void CleanUp();
     // How the unpacking ended: whole with the update program under its own
-    // name, damaged, or refused before anything was written because the
-    // entries would not fit on the disk (with the bytes they need and the
-    // bytes free).
+    // name, damaged, or stopped for lack of room on the disk, before anything
+    // was written (the entries would not fit) or on the way (the disk filled
+    // up), with the bytes the entries need.
     struct Unpacked {
         enum class Result { Whole, Damaged, NoRoom } result = Result::Damaged;
         uint64_t needed = 0;
-        uint64_t available = 0;
     };
     Unpacked UnpackArchive();
+    // The disk took no more of the package: what was unpacked goes, and the
+    // package stays as a whole partial download for the next press.
+    void KeepOnlyThePackage();
     // Starts the update program as a process that outlives ours; true when
     // it runs (or has already ended well).
     bool LaunchUpdateProgram();
@@ -106,6 +108,8 @@ private:
     void ShowFailure(const wchar_t* key, const std::vector<std::wstring>& values = {});
     // The download failed: why, as the job told it, else a network fault.
     void ShowDownloadFailure();
+    // DISK_FULL, with the bytes needed and free where those tell why.
+    void ShowNoRoom(uint64_t needed, uint64_t available);
     void GiveUpgradeButtonBack();
     void GiveNavigationBack();
     void ReportProgress(int stage, int percent);

@@ -22,6 +22,7 @@ constexpr uint32_t kZipErrExtraField = 0x800;  // the entry's extra data cannot 
 constexpr uint32_t kZipErrPassword = 0x1000;   // the entry is encrypted
 constexpr uint32_t kZipErrRefused = 0x2000;    // a name empty after clean-up or longer than a path, or a link
 constexpr uint32_t kZipErrTooLarge = 0x4000;   // the entries unpack to more than the archive's bounds
+constexpr uint32_t kZipErrNoRoom = 0x8000;     // the disk or the quota took no more: nothing left of the entry
 constexpr uint32_t kZipErrArgument = 0x10000;  // NULL handle, index below -1 or past the last entry
 constexpr uint32_t kZipErrKind = 0x80000;      // handle of another kind
 constexpr uint32_t kZipErrBusy = 0x1000000;    // the reader already has an archive open

@@ -54,10 +54,25 @@ public:
     }
     int Get() const { return m_fd; }
     bool Valid() const { return m_fd >= 0; }
+    // Closes now; the errno of a failed close (a file system that writes
+    // late reports a full disk here), else 0.
+    int Close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    }
 
 private:
     int m_fd;
 };
+
+// A failure for lack of room is told apart from any other: the package is
+// not at fault, the disk is.
+uint32_t FailureOf(int error, uint32_t otherwise)
+{
+    return error == ENOSPC || error == EDQUOT ? kZipErrNoRoom : otherwise;
+}
 
 unzFile Archive(ZipReader& reader) { return static_cast<unzFile>(reader.archive.get()); }
 
@@ -249,14 +264,18 @@ std::vector<std::string> Segments(const std::string& path)
 }
 
 // Walks (and creates) the folders below the root without following a link at
-// any level; the descriptor of the last one.
-UniqueFd OpenFolderChain(const std::string& root, const std::vector<std::string>& folders)
+// any level; the descriptor of the last one. On failure `error` holds the
+// errno of the step that failed (0 for a name refused).
+UniqueFd OpenFolderChain(const std::string& root, const std::vector<std::string>& folders, int& error)
 {
+    error = 0;
     std::string top = root;
     while (top.size() > 1 && top.back() == '/')
         top.pop_back();
-    if (!CreateFolders(top))
+    if (!CreateFolders(top)) {
+        error = errno;
         return UniqueFd();
+    }
     UniqueFd dir(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (const std::string& name : folders) {
         if (!dir.Valid())
@@ -265,26 +284,31 @@ UniqueFd OpenFolderChain(const std::string& root, const std::vector<std::string>
         // caller's path gets no second chance to climb.
         if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
             return UniqueFd();
-        if (::mkdirat(dir.Get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdirat(dir.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = errno;
             return UniqueFd();
+        }
         dir = UniqueFd(::openat(dir.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
+    if (!dir.Valid() && error == 0)
+        error = errno;
     return dir;
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
+// 0 when all of it was written, else the errno.
+int WriteAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return errno;
         }
         data += n;
         size -= static_cast<size_t>(n);
     }
-    return true;
+    return 0;
 }
 
 timespec ToTimespec(const FileTime& ft)
@@ -315,8 +339,8 @@ uint32_t CopyEntry(ZipReader& reader, int fd)
             if (static_cast<uint64_t>(n) > reader.unpackBudget - reader.unpackedBytes)
                 return kZipErrTooLarge;
             reader.unpackedBytes += static_cast<uint64_t>(n);
-            if (!WriteAll(fd, reader.copyBuffer.get(), static_cast<size_t>(n)))
-                return kZipErrWrite;
+            if (const int error = WriteAll(fd, reader.copyBuffer.get(), static_cast<size_t>(n)); error != 0)
+                return FailureOf(error, kZipErrWrite);
             continue;
         }
         // A zero count before the entry's announced size is a truncated stream.
@@ -430,7 +454,8 @@ FileTime DosDateTimeToFileTime(uint16_t dosTime, uint16_t dosDate)
 
 bool ZipEnsureDirectories(const std::string& root, const std::string& path)
 {
-    return OpenFolderChain(root, Segments(NormalizeSeparators(path))).Valid();
+    int error = 0;
+    return OpenFolderChain(root, Segments(NormalizeSeparators(path)), error).Valid();
 }
 
 uint32_t ZipReaderOpen(ZipReader& reader, const std::string& path, const std::string& root)
@@ -469,10 +494,10 @@ ZipUnpackRoom ZipReaderSetLimits(ZipReader& reader, const ZipUnpackLimits& limit
     if (limits.maxRatio != 0 && reader.archiveBytes <= UINT64_MAX / limits.maxRatio)
         bound = std::min(bound, std::max(limits.ratioFloor, reader.archiveBytes * limits.maxRatio));
     uint64_t free = 0;
-    const bool known = limits.freeSpace ? limits.freeSpace(reader.root, free) : FreeDiskSpace(reader.root, free);
+    const bool known = AskFreeSpace(limits.freeSpace, reader.root, free);
     ZipUnpackRoom room;
     room.sizeLeft = bound - std::min(bound, reader.unpackedBytes);
-    room.diskFree = known ? free : UINT64_MAX;
+    room.diskFree = known ? free : kRoomUnknown;
     reader.unpackBudget = known ? std::min(bound, free) : bound;
     return room;
 }
@@ -536,12 +561,13 @@ uint32_t ZipReaderExtractEntry(ZipReader& reader, const std::wstring& targetName
     if (reader.cachedIsLink)
         return kZipErrRefused;
     const std::string target = WideToUtf8(CleanZipEntryName(targetName));
+    int error = 0;
     if (info.folder) {
         // A folder that names the root itself ("./", "C:"), as archivers
         // write, has nothing to create.
         if (target.empty())
             return kZipOk;
-        return ZipEnsureDirectories(reader.root, target) ? kZipOk : kZipErrOpen;
+        return OpenFolderChain(reader.root, Segments(target), error).Valid() ? kZipOk : FailureOf(error, kZipErrOpen);
     }
     if (target.empty())
         return kZipErrRefused;
@@ -558,25 +584,28 @@ uint32_t ZipReaderExtractEntry(ZipReader& reader, const std::wstring& targetName
     parts.pop_back();
     if (fileName == "." || fileName == "..")
         return kZipErrRefused;
-    UniqueFd dir = OpenFolderChain(reader.root, parts);
+    UniqueFd dir = OpenFolderChain(reader.root, parts, error);
     if (!dir.Valid())
-        return kZipErrOpen;
+        return FailureOf(error, kZipErrOpen);
     if (!MoveTo(reader, index))
         return kZipErrLocalHeader;
 
     UniqueFd file = CreateEntryFile(reader, info, dir.Get(), fileName);
     if (!file.Valid())
-        return kZipErrOpen;
-    const uint32_t result = UnpackCurrent(reader, index, file.Get());
+        return FailureOf(errno, kZipErrOpen);
+    uint32_t result = UnpackCurrent(reader, index, file.Get());
+    if (result == kZipOk) {
+        const timespec times[2] = {ToTimespec(info.accessTime), ToTimespec(info.writeTime)};
+        if (info.writeTime.ToUint64() != 0)
+            ::futimens(file.Get(), times);
+        if (const int closeError = file.Close(); closeError != 0)
+            result = FailureOf(closeError, kZipErrWrite);
+    }
     if (result != kZipOk) {
         // A half-written or damaged file must not pass for the entry (the
         // update would start a truncated program): it goes.
         ::unlinkat(dir.Get(), fileName.c_str(), 0);
-        return result;
     }
-    const timespec times[2] = {ToTimespec(info.accessTime), ToTimespec(info.writeTime)};
-    if (info.writeTime.ToUint64() != 0)
-        ::futimens(file.Get(), times);
     return result;
 }
 

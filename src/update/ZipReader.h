@@ -27,12 +27,12 @@ struct ZipUnpackLimits {
 };
 
 // What is left for the entries of one archive: the bytes its bounds leave
-// them, and the free space of the root's disk (UINT64_MAX when it cannot be
+// them, and the free space of the root's disk (kRoomUnknown when it cannot be
 // told). Both are weighed before anything is written: a package over its
 // bounds is no update, one over the free space is one the disk cannot take.
 struct ZipUnpackRoom {
     uint64_t sizeLeft = 0;
-    uint64_t diskFree = UINT64_MAX;
+    uint64_t diskFree = kRoomUnknown;
 };
 
 struct ZipArchiveFileCloser {
@@ -85,7 +85,9 @@ uint32_t ZipReaderGetEntry(ZipReader& reader, ZipEntryInfo& out, int index);
 // Extracts entry `index` to the root + `targetName`, the name cleaned as entry
 // names are (so an absolute or climbing name still lands below the root).
 // A file entry whose data fails to come out whole leaves no file behind;
-// kZipErrTooLarge when it would unpack past the archive's bounds.
+// kZipErrTooLarge when it would unpack past the archive's bounds,
+// kZipErrNoRoom when the disk or the quota takes no more (a folder, a file
+// or its bytes), whoever filled it.
 uint32_t ZipReaderExtractEntry(ZipReader& reader, const std::wstring& targetName, int index);
 // Closes an open entry and the archive and frees the reader.
 void ZipReaderFree(std::unique_ptr<ZipReader> reader);

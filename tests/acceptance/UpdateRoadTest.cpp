@@ -2,7 +2,11 @@
 // real client against an update server and a package server on loopback:
 // - a disk with room for the package but not for what it unpacks to (a small
 //   file system of the scenario's own under the upgrade folder) says so, with
-//   the room needed, and the next press once there is room takes the release;
+//   the room needed, before anything is unpacked; a disk that fills up while
+//   the package unpacks says it is full too, not that the package is
+//   damaged; either way no progress bar stays over the failure, nothing
+//   half-unpacked stays, and the next press once there is room unpacks the
+//   package kept without fetching it again;
 // - something in the way of the partial download that the client cannot
 //   remove is named, and once the user cleared it the next press takes the
 //   release;
@@ -18,17 +22,16 @@
 #include "NetTestServer.h"
 #include "PageIds.h"
 #include "PageSetup.h"
+#include "SmallDisk.h"
 #include "StuckPath.h"
 #include "UpdateServerReplies.h"
 #include "ZipFixtureWriter.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/mount.h>
-#include <sys/stat.h>
+#include <memory>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -36,34 +39,6 @@ namespace {
 
 constexpr const char* kPackagePath = "pkg/Teskaro_BrelkUpdate.zip";
 constexpr int kStatusMs = 20000;
-
-// A file system of a given size mounted at a folder for the scenario, gone with it.
-class SmallDisk {
-public:
-    SmallDisk(const std::string& folder, const std::string& size) : m_folder(folder)
-    {
-        fs::create_directories(folder);
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
-            m_why = std::string("a file system of its own cannot be mounted here: ") + std::strerror(errno);
-    }
-    ~SmallDisk()
-    {
-        if (m_why.empty())
-            ::umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool Mounted() const { return m_why.empty(); }
-    const std::string& Why() const { return m_why; }
-    bool Grow(const std::string& size)
-    {
-        return ::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT, ("size=" + size).c_str()) == 0;
-    }
-
-private:
-    std::string m_folder;
-    std::string m_why;
-};
 
 class UpdateRoadTest : public AcceptanceTest {
 protected:
@@ -114,22 +89,93 @@ protected:
         const std::vector<std::string> lines = LinesWith(Trace(), "update status: " + startsWith);
         return lines.size() > before ? lines.back().substr(lines.back().find("update status: ") + 15) : std::string();
     }
-    // The status text as the screen shows it, saved under the name; its red pixels.
+    // Where a control of the settings page stands, as the screen shows it, saved under the name.
+    std::unique_ptr<Image> GrabPageControl(int id, const std::string& name)
+    {
+        // The twin shows its own (empty or hidden) control, to tell where the client's is.
+        auto* page = dynamic_cast<CPageSetup*>(twin->Dialog().GetCurrentPage());
+        Wnd* control = page ? page->GetDlgItem(id) : nullptr;
+        if (!control)
+            return nullptr;
+        control->ShowWindow(SW_SHOW);
+        const CRect rect = twin->PageControl(id);
+        if (rect.IsRectEmpty())
+            return nullptr;
+        auto shot = GrabSettled(rect);
+        if (shot)
+            SaveGrab(*shot, name);
+        return shot;
+    }
+    // The status text's red pixels.
     int GrabStatus(const std::string& name)
     {
-        // The twin shows its own (empty) status text, to tell where the client's is.
-        auto* page = dynamic_cast<CPageSetup*>(twin->Dialog().GetCurrentPage());
-        if (!page || !page->GetStatusText())
-            return 0;
-        page->GetStatusText()->ShowWindow(SW_SHOW);
-        const CRect rect = twin->PageControl(CPageSetup::kStatusTextId);
-        if (rect.IsRectEmpty())
-            return 0;
-        auto shot = GrabSettled(rect);
+        const auto shot = GrabPageControl(CPageSetup::kStatusTextId, name);
+        return shot ? RedPixels(*shot) : 0;
+    }
+    // Pixels of the progress bar's colour where the bar stands (none once it
+    // has gone); -1 when it cannot be grabbed.
+    int GrabProgressBar(const std::string& name)
+    {
+        const auto shot = GrabPageControl(CPageSetup::kProgressBarId, name);
         if (!shot)
-            return 0;
-        SaveGrab(*shot, name);
-        return RedPixels(*shot);
+            return -1;
+        int n = 0;
+        for (int row = 0; row < shot->GetHeight(); ++row)
+            for (int col = 0; col < shot->GetWidth(); ++col)
+                n += IsBarColour(shot->GetPixel(col, row).GetValue()) ? 1 : 0;
+        return n;
+    }
+    // The bar's fill: COLORREF 0xE7A610, red 0x10, green 0xA6, blue 0xE7.
+    static bool IsBarColour(uint32_t argb)
+    {
+        const auto near = [](uint32_t value, uint32_t target) { return value + 24 >= target && value <= target + 24; };
+        return near((argb >> 16) & 0xFF, 0x10) && near((argb >> 8) & 0xFF, 0xA6) && near(argb & 0xFF, 0xE7);
+    }
+    // What a disk that took no more of the package leaves: the package as a
+    // whole partial download and its record, nothing unpacked, no question,
+    // no bar over the failure; the page as it shows then.
+    void ExpectOnlyThePackageKept(const std::string& package, const std::string& grab)
+    {
+        EXPECT_EQ(GrabProgressBar(grab + "-bar"), 0) << "no progress over the failure";
+        SaveSettledGrab("settings-page-" + grab);
+        EXPECT_EQ(IsUpdate(), 0);
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(run.File("data/Upgrade")))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"Teskaro_BrelkUpdate.zip.tmp", "Teskaro_BrelkUpdate.zip.tmp.origin"}));
+        EXPECT_EQ(fs::file_size(run.File("data/Upgrade/Teskaro_BrelkUpdate.zip.tmp")), package.size());
+        EXPECT_TRUE(OtherWindows().empty()) << "no question";
+    }
+    // The update server offers the package, the upgrade folder is a small
+    // disk of the options given, the program runs. Empty, or why the disk
+    // cannot be made.
+    std::string StartOnSmallDisk(const std::string& package, const std::string& options)
+    {
+        Offer("V9.00", package);
+        disk = std::make_unique<SmallDisk>(run.File("data/Upgrade"), options);
+        if (!disk->Mounted())
+            return disk->Why();
+        StartProgram();
+        return {};
+    }
+    // Once the user made room, the next press unpacks the package kept
+    // without fetching it again, and asks; No leaves the update ready.
+    void ExpectTheNextPressTakesThePackageKept(const std::string& package, const std::string& grab)
+    {
+        ASSERT_TRUE(disk->Remount("size=4m"));
+        const size_t fetched = http.Requests().size();
+        const std::vector<XSession::Window> question = PressUpgradeAndWaitForQuestion();
+        ASSERT_FALSE(question.empty()) << Trace();
+        if (!grab.empty())
+            SaveWindowGrab(question.front(), grab);
+        x.MoveTo(Centre(question.front().rect));
+        Key("n");
+        ASSERT_TRUE(WaitUntil([&] { return OtherWindows().empty(); }, 10000)) << Trace();
+        EXPECT_EQ(IsUpdate(), 1);
+        EXPECT_NE(ReadFile(run.File("data/Upgrade/Teskaro_BrelkUpdate")).find("echo new "), std::string::npos);
+        ASSERT_EQ(http.Requests().size(), fetched + 1);
+        EXPECT_EQ(http.Requests().back().range, "bytes=" + std::to_string(package.size()) + "-")
+            << "asked only whether it is the same file";
     }
     int IsUpdate() const
     {
@@ -140,6 +186,7 @@ protected:
     NetTestServer server;
     HttpTestServer http;
     const std::string marker = run.File("update-program-ran");
+    std::unique_ptr<SmallDisk> disk;
 };
 
 } // namespace
@@ -148,41 +195,50 @@ TEST_F(UpdateRoadTest, APackageWithRoomToComeButNotToUnpackSaysDiskFullAndTheNex
 {
     // 384 KiB that do not shrink: the package fits the disk, what it unpacks to beside it does not.
     const std::string package = Release("new", ZipFixtureWriter::Noise(384 * 1024, 11));
-    Offer("V9.00", package);
-    SmallDisk disk(run.File("data/Upgrade"), "512k");
-    if (!disk.Mounted())
-        GTEST_SKIP() << disk.Why();
-    StartProgram();
+    if (const std::string why = StartOnSmallDisk(package, "size=512k"); !why.empty())
+        GTEST_SKIP() << why;
 
     const std::string status = PressUpgradeForStatus("Not enough free disk space");
     ASSERT_FALSE(status.empty()) << Trace();
-    // The room the next press needs (the package and what it unpacks to) against what is free.
+    // The room the next press needs (what the package kept unpacks to) against what is free.
     unsigned needed = 0;
     unsigned free = 0;
     ASSERT_EQ(std::sscanf(status.c_str(), "Not enough free disk space for the update: it needs %u KB, %u KB are free",
                           &needed, &free),
               2)
         << status;
-    EXPECT_GE(needed, 2 * 384u);
-    EXPECT_LE(free, 512u);
+    EXPECT_GE(needed, 384u);
+    EXPECT_LT(needed, 2 * 384u);
     EXPECT_LT(free, needed);
     EXPECT_NE(status.find("Free some space and press Check for Updates again (red)"), std::string::npos) << status;
     EXPECT_GT(GrabStatus("disk-full"), 0);
-    SaveSettledGrab("settings-page-disk-full");
-    EXPECT_EQ(IsUpdate(), 0);
-    EXPECT_TRUE(fs::is_empty(run.File("data/Upgrade"))) << "nothing unpacked, nothing kept";
-    EXPECT_TRUE(OtherWindows().empty()) << "no question";
+    ExpectOnlyThePackageKept(package, "disk-full");
 
-    // The user makes room; the next press takes the release.
-    ASSERT_TRUE(disk.Grow("4m"));
-    const std::vector<XSession::Window> question = PressUpgradeAndWaitForQuestion();
-    ASSERT_FALSE(question.empty()) << Trace();
-    SaveWindowGrab(question.front(), "restart-question");
-    x.MoveTo(Centre(question.front().rect));
-    Key("n");
-    ASSERT_TRUE(WaitUntil([&] { return OtherWindows().empty(); }, 10000)) << Trace();
-    EXPECT_EQ(IsUpdate(), 1);
-    EXPECT_NE(ReadFile(run.File("data/Upgrade/Teskaro_BrelkUpdate")).find("echo new "), std::string::npos);
+    ExpectTheNextPressTakesThePackageKept(package, "restart-question");
+}
+
+// The bytes the package announces fit; the pages its many small files take
+// on the disk do not, and the disk fills up half way through the unpacking.
+// Figures would show room enough: the sentence says the disk is full without them.
+TEST_F(UpdateRoadTest, ADiskThatFillsUpWhileThePackageUnpacksSaysSoAndTheNextPressWithRoomTakesThePackageKept)
+{
+    ZipFixtureWriter zip;
+    zip.AddFile("install.sh", "#!/bin/sh\necho new > '" + marker + "'\n", 0755);
+    for (int i = 0; i < 60; ++i)
+        zip.AddFile("data/" + std::to_string(i) + ".bin", ZipFixtureWriter::Noise(2000, i));
+    const std::string package = zip.Bytes();
+    if (const std::string why = StartOnSmallDisk(package, "size=256k"); !why.empty())
+        GTEST_SKIP() << why;
+
+    const std::string status = PressUpgradeForStatus("Not enough free disk space");
+    EXPECT_EQ(status,
+              "Not enough free disk space for the update. Free some space and press Check for Updates again (red)")
+        << Trace();
+    EXPECT_EQ(TraceCount("update status: The update package is damaged"), 0u);
+    EXPECT_GT(GrabStatus("disk-filled"), 0);
+    ExpectOnlyThePackageKept(package, "disk-filled");
+
+    ExpectTheNextPressTakesThePackageKept(package, "");
 }
 
 TEST_F(UpdateRoadTest, APartialDownloadThatCannotBeRemovedIsNamedAndOnceClearedTheNextPressTakesTheRelease)

@@ -418,6 +418,45 @@ TEST_F(DownloadCtrlTest, ThePartialsRecordIsReadOnlyAsItWasWritten)
     EXPECT_FALSE(DownloadOrigin::Read(Origin(), read)) << "a link is not followed";
 }
 
+// A whole file its owner could not use yet, handed back, is a whole partial:
+// the next download of the same offer asks only whether the server's file is
+// still the same and fetches nothing of it; a changed file comes whole.
+TEST_F(DownloadCtrlTest, AWholeFileHandedBackIsNotFetchedAgainUnlessItChanged)
+{
+    m_server.SetETag("dir/file.zip", "\"v1\"");
+    ASSERT_EQ(1, Download());
+    EXPECT_FALSE(m_job.ReturnToPartial(m_folder.File("other.zip"))) << "not the file it made whole";
+    ASSERT_TRUE(m_job.ReturnToPartial(Target()));
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_EQ(m_file, m_folder.Read("Teskaro_BrelkUpdate.zip.tmp"));
+    EXPECT_FALSE(m_job.ReturnToPartial(Target())) << "handed back once";
+
+    const std::string changed(m_file.rbegin(), m_file.rend());
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* etag;
+        unsigned firstReport;
+    } cases[] = {
+        {"the same file", m_file, "\"v1\"", 100},
+        {"the file changed", changed, "\"v2\"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.SetFile("dir/file.zip", c.file);
+        m_server.SetETag("dir/file.zip", c.etag);
+        const size_t before = m_server.Requests().size();
+        Recorder recorder;
+        m_job.SetNotify(&recorder);
+        ASSERT_EQ(1, Download());
+        EXPECT_EQ(c.file, m_folder.Read("Teskaro_BrelkUpdate.zip"));
+        EXPECT_EQ(Ranges(m_server, before), std::vector<std::string>{"bytes=1000-"});
+        ASSERT_FALSE(recorder.Percents().empty());
+        EXPECT_EQ(recorder.Percents().front(), c.firstReport);
+        ASSERT_TRUE(m_job.ReturnToPartial(Target()));
+    }
+}
+
 TEST_F(DownloadCtrlTest, ShortBodyKeepsTheTemporaryFileForTheNextStart)
 {
     m_server.SetMode(HttpTestServer::Mode::ShortBody);

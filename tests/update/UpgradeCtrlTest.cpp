@@ -6,6 +6,7 @@
 #include "Ini.h"
 #include "NetTestServer.h"
 #include "ProductStrings.h"
+#include "SmallDisk.h"
 #include "StuckPath.h"
 #include "TempFolder.h"
 #include "UiTestSupport.h"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +247,20 @@ protected:
             kWaitMs);
     }
     std::string Upgrade(const std::string& name) const { return m_data.Path() + "/Upgrade/" + name; }
+    // The names in the upgrade folder.
+    std::set<std::string> UpgradeFolderHolds() const
+    {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_data.Path() + "/Upgrade", ec))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    // A package kept for the next press: a whole partial download and its record.
+    static std::set<std::string> KeptPackage()
+    {
+        return {"Teskaro_BrelkUpdate.zip.tmp", "Teskaro_BrelkUpdate.zip.tmp.origin"};
+    }
     int IsUpdate() const
     {
         CIni ini;
@@ -457,9 +473,10 @@ TEST_F(UpgradeCtrlTest, FolderEntriesOfTheRootItselfAreSkipped)
 }
 
 // A package that comes whole but does not fit on the disk unpacked is no
-// damaged one: the user is told the room it needs (the archive, fetched again
-// on the next press, and what it unpacks to beside it) and what is free, before
-// anything is written. Once there is room, the next press takes it.
+// damaged one: before anything is written the user is told the room it needs
+// (what it unpacks to) and what is free, and the package stays as a whole
+// partial download. Once there is room, the next press unpacks it without
+// fetching it again.
 TEST_F(UpgradeCtrlTest, APackageThatDoesNotFitUnpackedSaysDiskFullWithTheRoomNeeded)
 {
     uint64_t freeBytes = 3000;
@@ -480,14 +497,13 @@ TEST_F(UpgradeCtrlTest, APackageThatDoesNotFitUnpackedSaysDiskFullWithTheRoomNee
         ASSERT_TRUE(RunRoad());
         EXPECT_EQ(m_page.Key(), L"DISK_FULL");
         EXPECT_EQ(m_page.Color(), kRed);
-        // Rounded up what is needed, down what is free (with the archive gone).
-        const uint64_t needed = unpacked + package.size();
-        const uint64_t free = freeBytes + package.size();
-        EXPECT_EQ(m_page.Values(), (std::vector<std::wstring>{std::to_wstring((needed + 1023) / 1024) + L" KB",
-                                                              std::to_wstring(free / 1024) + L" KB"}));
+        // Rounded up what is needed, down what is free (the package kept).
+        EXPECT_EQ(m_page.Values(), (std::vector<std::wstring>{std::to_wstring((unpacked + 1023) / 1024) + L" KB",
+                                                              std::to_wstring(freeBytes / 1024) + L" KB"}));
         EXPECT_TRUE(boxes.AskedBoxes().empty());
         EXPECT_EQ(IsUpdate(), 0);
-        EXPECT_FALSE(fs::exists(m_data.Path() + "/Upgrade")) << "nothing written, nothing kept";
+        EXPECT_EQ(UpgradeFolderHolds(), KeptPackage()) << "nothing unpacked, the package kept";
+        EXPECT_EQ(fs::file_size(Upgrade("Teskaro_BrelkUpdate.zip.tmp")), package.size());
         EXPECT_TRUE(m_page.ButtonBack());
         CUpgradeCtrl::Shutdown();
         m_page.Reset();
@@ -497,6 +513,7 @@ TEST_F(UpgradeCtrlTest, APackageThatDoesNotFitUnpackedSaysDiskFullWithTheRoomNee
     ScriptedMessageBoxes boxes({IDNO});
     ASSERT_TRUE(RunRoad());
     ExpectOffered(boxes, "new");
+    EXPECT_EQ(m_http.Requests().back().range, "bytes=" + std::to_string(package.size()) + "-") << "not fetched again";
 }
 
 // The bytes are counted again as they inflate: a package whose entries
@@ -884,4 +901,103 @@ TEST_F(UpgradeCtrlTest, AnEntryNameLongerThanAPathDamagesThePackage)
     EXPECT_EQ(m_page.Key(), L"PACKAGE_DAMAGED");
     EXPECT_TRUE(boxes.AskedBoxes().empty());
     EXPECT_FALSE(fs::exists(m_data.Path() + "/Upgrade"));
+}
+
+// A disk that fills up on the way is full, not the package damaged: the user
+// learns that the disk is full (with the room needed and free where those
+// figures show the lack), nothing half-written stays, and what came of the
+// package stays as a partial download. Once there is room, the next press
+// goes on from there: a package that came whole is not fetched again. The
+// disk is a small file system of the test's own over the data folder.
+TEST_F(UpgradeCtrlTest, ADiskThatFillsUpOnTheWaySaysDiskFullAndTheNextPressWithRoomGoesOnFromThere)
+{
+    const std::string program = "#!/bin/sh\necho new > '" + m_marker + "'\n";
+    // Files of 2000 bytes take a page (4 KiB) of the disk each.
+    ZipFixtureWriter smallFiles;
+    smallFiles.AddFile("install.sh", program, 0755);
+    for (int i = 0; i < 60; ++i)
+        smallFiles.AddFile("data/" + std::to_string(i) + ".bin", ZipFixtureWriter::Noise(2000, i));
+    const std::string large = ZipFixtureWriter()
+                                  .AddFile("install.sh", program, 0755)
+                                  .AddFile("big.bin", ZipFixtureWriter::Noise(600 * 1024, 5))
+                                  .Bytes();
+    const std::string medium = ZipFixtureWriter()
+                                   .AddFile("install.sh", program, 0755)
+                                   .AddFile("big.bin", ZipFixtureWriter::Noise(200 * 1024, 6))
+                                   .Bytes();
+    enum class Where { Unpacking, Download };
+    struct Case {
+        const char* what;
+        const char* disk; // the file system's options
+        std::string package;
+        Where where; // what the disk's free space is asked for
+        // Another program writes right after the free space was weighed, and
+        // leaves this much free (0: nobody else writes).
+        uint64_t otherProgramLeaves;
+        bool freeUnknown; // the free space cannot be told
+        const wchar_t* key;
+        size_t figures;
+    } cases[] = {
+        {"another program writes while the package unpacks", "size=2m", large, Where::Unpacking, 200 * 1024, false,
+         L"DISK_FULL", 2},
+        // The bytes fit; the pages they take do not: figures would show room enough.
+        {"the files take more than their bytes", "size=256k", smallFiles.Bytes(), Where::Unpacking, 0, false,
+         L"DISK_FULL_NO_FIGURES", 0},
+        {"the free space cannot be told", "size=300k", medium, Where::Unpacking, 0, true, L"DISK_FULL_NO_FIGURES", 0},
+        {"another program writes while the package comes", "size=1m", large, Where::Download, 100 * 1024, false,
+         L"DISK_FULL", 2},
+    };
+    const std::string otherFile = m_data.Path() + "/other-program.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk(m_data.Path(), c.disk);
+        if (!disk.Mounted())
+            GTEST_SKIP() << disk.Why();
+        WriteSettings("", m_server.Port());
+        bool otherProgramWrote = false;
+        FreeSpaceQuery query = [&](const std::string& path, uint64_t& free) {
+            if (c.freeUnknown || !FreeDiskSpace(path, free))
+                return false;
+            if (c.otherProgramLeaves && !otherProgramWrote) {
+                otherProgramWrote = true;
+                std::ofstream(otherFile, std::ios::binary) << std::string(free - c.otherProgramLeaves, 'o');
+            }
+            return true;
+        };
+        if (c.where == Where::Unpacking) {
+            ZipUnpackLimits limits;
+            limits.freeSpace = query;
+            Controller().SetUnpackLimits(limits);
+        } else {
+            Controller().GetDownload().SetFreeSpaceQuery(query);
+        }
+        Offer("V9.00", c.package);
+        {
+            ScriptedMessageBoxes boxes({IDYES});
+            ASSERT_TRUE(RunRoad());
+            EXPECT_EQ(m_page.Key(), c.key);
+            EXPECT_EQ(m_page.Values().size(), c.figures);
+            EXPECT_EQ(m_page.Color(), kRed);
+            EXPECT_FALSE(m_top.Locked());
+            EXPECT_TRUE(boxes.AskedBoxes().empty());
+            EXPECT_EQ(IsUpdate(), 0);
+        }
+        // Nothing half-written: only the partial and its record.
+        ASSERT_EQ(UpgradeFolderHolds(), KeptPackage());
+        const uint64_t kept = fs::file_size(Upgrade("Teskaro_BrelkUpdate.zip.tmp"));
+        if (c.where == Where::Unpacking) {
+            EXPECT_EQ(kept, c.package.size()) << "the package came whole";
+        }
+        CUpgradeCtrl::Shutdown();
+        m_page.Reset();
+
+        // The user makes room; the next press goes on from what is kept.
+        fs::remove(otherFile);
+        ASSERT_TRUE(disk.Remount("size=8m"));
+        ScriptedMessageBoxes boxes({IDNO});
+        ASSERT_TRUE(RunRoad());
+        ExpectOffered(boxes, "new");
+        EXPECT_EQ(m_http.Requests().back().range, "bytes=" + std::to_string(kept) + "-");
+        NextCase();
+    }
 }

@@ -1,6 +1,7 @@
 #include "ZipArchive.h"
 
 #include "CodePage.h"
+#include "SmallDisk.h"
 #include "TempFolder.h"
 #include "ZipFixtureWriter.h"
 
@@ -520,6 +521,57 @@ TEST_F(ZipArchiveTest, UnpackingStopsAtTheBoundsOfTheArchive)
             EXPECT_EQ(fs::exists(Root() + "/" + WideToUtf8(info.name)), c.results[i] == kZipOk) << i;
         }
         EXPECT_LE(h->reader->unpackedBytes, h->reader->unpackBudget);
+    }
+}
+
+// A disk that takes no more (its bytes, or its files and folders when no
+// inode is left) is told apart from a damaged entry, whoever filled it, and
+// nothing of the entry stays. The disk is a small file system of the test's
+// own at the root.
+TEST_F(ZipArchiveTest, ADiskThatTakesNoMoreIsToldApartAndLeavesNothingOfTheEntry)
+{
+    // The free space cannot be told: the disk itself says when it is full.
+    ZipUnpackLimits untold;
+    untold.freeSpace = [](const std::string&, uint64_t&) { return false; };
+    struct Case {
+        const char* what;
+        const char* disk; // the file system's options; the root takes one inode
+        ZipFixtureWriter zip;
+        std::vector<uint32_t> results; // of each entry, in order
+    } cases[] = {
+        {"the bytes",
+         "size=64k",
+         ZipFixtureWriter().AddFile("a", "a").AddFile("big", ZipFixtureWriter::Noise(200000, 1)),
+         {kZipOk, kZipErrNoRoom}},
+        {"the files",
+         "size=1m,nr_inodes=3",
+         ZipFixtureWriter().AddFile("a", "a").AddFile("b", "b").AddFile("c", "c"),
+         {kZipOk, kZipOk, kZipErrNoRoom}},
+        {"the folders",
+         "size=1m,nr_inodes=3",
+         ZipFixtureWriter().AddFolder("d1/").AddFolder("d2/").AddFolder("d3/"),
+         {kZipOk, kZipOk, kZipErrNoRoom}},
+        {"the folder of a file",
+         "size=1m,nr_inodes=2",
+         ZipFixtureWriter().AddFile("a", "a").AddFile("d/b", "b"),
+         {kZipOk, kZipErrNoRoom}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Root());
+        SmallDisk disk(Root(), c.disk);
+        if (!disk.Mounted())
+            GTEST_SKIP() << disk.Why();
+        auto h = Open(c.zip);
+        ASSERT_TRUE(h);
+        ZipArchiveSetLimits(h.get(), untold);
+        for (size_t i = 0; i < c.results.size(); ++i) {
+            ZipEntryInfo info;
+            ASSERT_EQ(ZipArchiveGetEntry(h.get(), info, static_cast<int>(i)), kZipOk);
+            EXPECT_EQ(ZipArchiveExtractEntry(h.get(), info.name, static_cast<int>(i)), c.results[i]) << i;
+            EXPECT_EQ(g_zipLastError.load(), c.results[i]) << i;
+            EXPECT_EQ(fs::exists(Root() + "/" + WideToUtf8(info.name)), c.results[i] == kZipOk) << i;
+        }
     }
 }
 

@@ -491,6 +491,9 @@ void CPageSetup::ShowUpgradeStatus(const std::wstring& key, const std::vector<st
     const std::wstring text = StatusTextOf(key, values);
     m_pStatus->SetText(text);
     m_pStatus->ShowWindow(SW_SHOW);
+    // A status is no progress: a bar left at the percent a failed road
+    // reached would tell of an update half done. The next progress shows it again.
+    HideUpgradeProgress();
     const COLORREF colour = m_pStatus->GetTextColor();
     DebugTrace("update status: %s (%s)\n", WideToUtf8(text).c_str(),
                colour == kStatusBlue  ? "blue"
@@ -549,11 +552,17 @@ void CPageSetup::EndUpgradeProgress()
 {
     if (!m_pProgress)
         return;
-    m_pProgress->ShowWindow(SW_HIDE);
+    HideUpgradeProgress();
     m_pStatus->ShowWindow(SW_HIDE);
+}
+
+void CPageSetup::HideUpgradeProgress()
+{
+    m_pProgress->ShowWindow(SW_HIDE);
     m_pPercent->ShowWindow(SW_HIDE);
-    // The next stage shows its own text.
+    // The next stage shows its own text and percent.
     m_bStatusChanged = true;
+    m_nLastPercent = -1;
 }
 
 // ---- drawing -----------------------------------------------------------------------

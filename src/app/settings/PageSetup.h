@@ -65,7 +65,8 @@ public:
     static IUpgradePage& UpgradeReports();
 
     // The upgrade status text (the key's text, "..." after "BTN_UPGRADE") and
-    // the key remembered for a language change. UI thread.
+    // the key remembered for a language change; the progress bar and its
+    // percent go, since a status ends or precedes a road's progress. UI thread.
     void ShowUpgradeStatus(const std::wstring& key, const std::vector<std::wstring>& values = {});
     void SetUpgradeStatusColor(COLORREF color);
     void SetUpgradeButtonState(int state, bool enabled);
@@ -109,6 +110,8 @@ private:
     static void ReportSave(bool saved, const std::wstring& file);
     void ReloadLabels();
     void DrawVersionPanel(Graphics& g);
+    // The bar and the percent text go; the next progress report brings them back.
+    void HideUpgradeProgress();
 
     std::unique_ptr<CMyComboBox> m_pLanguageBox;
     std::unique_ptr<CMyComboBox> m_pIdFormatBox;

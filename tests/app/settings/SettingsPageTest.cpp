@@ -24,6 +24,7 @@
 #include "SensorOperations.h"
 #include "SerialPort.h"
 #include "SetupFile.h"
+#include "StuckPath.h"
 #include "TopPane.h"
 #include "UiThread.h"
 #include "UpdateServerReplies.h"
@@ -39,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -767,6 +769,11 @@ TEST_F(SettingsPageTest, StatusValuesStandInTheTextInEveryLanguage)
          L"for Updates again",
          L"Nicht genug freier Speicherplatz für das Update: es braucht 12 MB, frei sind 3 MB. Platz schaffen und "
          L"erneut Nach Updates suchen drücken"},
+        // Where the figures cannot be told or would not show the lack.
+        {L"DISK_FULL_NO_FIGURES",
+         {},
+         L"Not enough free disk space for the update. Free some space and press Check for Updates again",
+         L"Nicht genug freier Speicherplatz für das Update. Platz schaffen und erneut Nach Updates suchen drücken"},
         {L"UPDATE_PATH_BLOCKED",
          {L"/data/Upgrade/Teskaro_BrelkUpdate.zip.tmp"},
          L"The update cannot be saved at /data/Upgrade/Teskaro_BrelkUpdate.zip.tmp: remove what is there or make the "
@@ -1041,5 +1048,119 @@ TEST_F(SelfUpdateTest, APressWhileARoadIsUnderWayLocksNothing)
     EXPECT_TRUE(CUpgradeCtrl::Instance().IsBusy());
     dlg->SendMessage(WM_PAGE_ACTION, CPageSetup::kUpgradeId, kActionOperation);
     EXPECT_FALSE(NavigationLocked(*dlg));
+    dlg->DestroyWindow();
+}
+
+// However the road stops, the progress bar and its percent go as the failure
+// is said: a bar left at the percent reached would tell of an update half
+// done. Each road starts on a page whose bar an earlier road left at 80 %;
+// the roads that get to a download or an unpacking show their own first.
+TEST_F(SelfUpdateTest, EveryFailureTakesTheProgressBarAway)
+{
+    ZipFixtureEntry badCrc;
+    badCrc.name = "install.sh";
+    badCrc.data = "#!/bin/sh\nexit 0\n";
+    badCrc.externalAttributes = 0100755u << 16;
+    badCrc.crc = 0x12345678;
+    const std::string damaged = ZipFixtureWriter().Add(badCrc).Bytes();
+    const std::string notStarting = ZipFixtureWriter().AddFile("install.sh", "#!/no/such/shell\n", 0755).Bytes();
+    std::vector<OfferedTool> tooMany;
+    for (int i = 0; i < 1024; ++i)
+        tooMany.push_back({"V" + std::to_string(i), "http://127.0.0.1:1/x.zip"});
+    const std::string upgrade = data.Path() + "/Upgrade/";
+    std::unique_ptr<StuckPath> stuck;
+
+    const auto offer = [&](const std::string& package) {
+        http.SetFile("pkg/update.zip", package);
+        server.SetReplies({VersionReply(true, {{"V9.00", http.Url("pkg/update.zip")}})});
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const wchar_t* key;
+    } cases[] = {
+        {"the server unreachable", [&] { WriteServer(NetTestServer::RefusingPort()); }, L"DISCONNECT_SERVER"},
+        {"the server's reply too large", [&] { server.SetReplies({VersionReply(true, tooMany)}); },
+         L"SERVER_REPLY_REFUSED"},
+        {"the download broken off",
+         [&] {
+             offer(Package());
+             http.SetMode(HttpTestServer::Mode::ShortBody);
+             http.SetShortLength(Package().size() / 2);
+         },
+         L"DOWNLOAD_FAILED"},
+        {"the package larger than the program takes",
+         [&] {
+             offer(Package());
+             http.SetAnnouncedLength(CDownloadCtrl::kMaxDownloadBytes + 1);
+         },
+         L"DOWNLOAD_TOO_LARGE"},
+        {"the package damaged", [&] { offer(damaged); }, L"PACKAGE_DAMAGED"},
+        {"no room to unpack",
+         [&] {
+             offer(Package());
+             ZipUnpackLimits smallDisk;
+             smallDisk.freeSpace = [](const std::string&, uint64_t& free) {
+                 free = 100;
+                 return true;
+             };
+             CUpgradeCtrl::Instance().SetUnpackLimits(smallDisk);
+         },
+         L"DISK_FULL"},
+        {"a path in the way",
+         [&] {
+             offer(Package());
+             stuck = std::make_unique<StuckPath>(upgrade + "Teskaro_BrelkUpdate.zip.tmp");
+         },
+         L"UPDATE_PATH_BLOCKED"},
+        {"the update program does not start", [&] { offer(notStarting); }, L"UPDATE_START_FAILED"},
+    };
+    auto dlg = OpenProgram();
+    CPageSetup* page = OpenSettings(*dlg);
+    ASSERT_TRUE(page);
+    IUpgradePage& reports = CPageSetup::UpgradeReports();
+    // Yes where the update program cannot start; No at the end.
+    ScriptedMessageBoxes boxes({IDYES, IDNO});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        if (stuck && !stuck->Made()) {
+            std::cout << "skipped \"" << c.what << "\": " << stuck->Why() << "\n";
+            stuck.reset();
+            continue;
+        }
+        reports.OnUpgradeProgress(0, 80);
+        ASSERT_TRUE(page->GetProgressBar()->IsWindowVisible());
+        MouseClick(*page->GetUpgradeButton(), CPoint(60, 20));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return page->GetStatusKey() == c.key && ButtonBack(*page) && !NavigationLocked(*dlg); }, 15000))
+            << WideToUtf8(page->GetStatusKey());
+        EXPECT_FALSE(page->GetProgressBar()->IsWindowVisible());
+        EXPECT_FALSE(page->GetPercentText()->IsWindowVisible());
+        EXPECT_TRUE(page->GetStatusText()->IsWindowVisible());
+        EXPECT_EQ(page->GetStatusText()->GetTextColor(), kRed);
+        EXPECT_TRUE(GrabWindowToPng(*dlg, GrabPath("brelk-settings-failed-" + WideToUtf8(c.key) + ".png")));
+
+        CUpgradeCtrl::Shutdown();
+        stuck.reset();
+        std::filesystem::remove_all(upgrade);
+        http.SetMode(HttpTestServer::Mode::Normal);
+        http.SetAnnouncedLength(0);
+        WriteServer(server.Port());
+    }
+
+    // A new press that gets to its download shows the bar again, at its own percent.
+    const std::string package = Package();
+    offer(package);
+    http.SetMode(HttpTestServer::Mode::Stall);
+    http.SetStallAfter(package.size() / 2);
+    MouseClick(*page->GetUpgradeButton(), CPoint(60, 20));
+    ASSERT_TRUE(PumpUntil([&] { return http.WaitForStall(1); }, 15000));
+    EXPECT_TRUE(PumpUntil([&] { return page->GetProgressBar()->IsWindowVisible(); }, 5000));
+    EXPECT_TRUE(page->GetPercentText()->IsWindowVisible());
+    EXPECT_EQ(page->GetPercentText()->GetWindowText(), std::to_wstring(page->GetProgressBar()->GetPos()) + L"%");
+    EXPECT_EQ(page->GetStatusText()->GetWindowText(), L"Downloading...");
+    http.Release();
+    EXPECT_TRUE(PumpUntil([&] { return ButtonBack(*page); }, 15000));
     dlg->DestroyWindow();
 }
