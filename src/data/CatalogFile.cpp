@@ -14,8 +14,12 @@ std::unique_ptr<CCatalogFile> CCatalogFile::Create(const std::string& catalogPat
     ToLowerAscii(key);
     std::string file;
     uint32_t start = 0, end = 0;
-    if (GetCatalogMember(catalogPath, key, file, start, end) != CATALOG_OK)
+    if (GetCatalogMember(catalogPath, key, file, start, end) != CATALOG_OK) {
+        // No reader will close and empty the cache: a later lookup must not
+        // find this index when the catalog has been written anew meanwhile.
+        ReleaseCatalogCache();
         return nullptr;
+    }
     return std::make_unique<CCatalogFile>(catalogPath, memberName);
 }
 

@@ -151,6 +151,7 @@ struct CVehicleDatabase::Lists {
     ReadState partNos = ReadState::kUnread;
     MemberState partNosFound = MemberState::kWhole;
     ReadState sensorParams = ReadState::kUnread;
+    MemberState sensorParamsFound = MemberState::kWhole;
     std::vector<std::thread> workers;
 };
 
@@ -179,7 +180,8 @@ CVehicleDatabase::CVehicleDatabase(const std::string& catalogPath, Loading loadi
     MemberState read = MemberState::kMissing;
     const bool wellFormed = ParsePartNo(doc, ReadMemberText(m_catalog, MemberKey(kPartNoFile), &read));
     m_lists->partNosFound = Judged(kPartNoFile, read, wellFormed);
-    ParseSensorParam(doc, ReadMemberText(m_catalog, MemberKey(kSensorParamFile)));
+    const bool paramsWellFormed = ParseSensorParam(doc, ReadMemberText(m_catalog, MemberKey(kSensorParamFile), &read));
+    m_lists->sensorParamsFound = Judged(kSensorParamFile, read, paramsWellFormed);
 }
 
 CVehicleDatabase::~CVehicleDatabase()
@@ -318,6 +320,13 @@ MemberState CVehicleDatabase::PartNoState() const
 {
     std::lock_guard<std::mutex> lock(m_lists->mutex);
     return m_lists->partNosFound;
+}
+
+MemberState CVehicleDatabase::SensorParamState() const
+{
+    EnsureSensorParams();
+    std::lock_guard<std::mutex> lock(m_lists->mutex);
+    return m_lists->sensorParamsFound;
 }
 
 uint32_t CVehicleDatabase::MemberSize(const std::string& catalogPath, const std::string& memberName)
@@ -469,12 +478,16 @@ void CVehicleDatabase::EnsureSensorParams() const
         m_lists->sensorParams = ReadState::kReading;
         lock.unlock();
         LazyRecords<CSensorParam>::Vector read;
+        MemberState found = MemberState::kMissing;
         {
             CXmlDomDocument doc;
-            ParseSensorParamInto(doc, ReadMemberText(m_catalog, MemberKey(kSensorParamFile)), read);
+            const bool wellFormed =
+                ParseSensorParamInto(doc, ReadMemberText(m_catalog, MemberKey(kSensorParamFile), &found), read);
+            found = Judged(kSensorParamFile, found, wellFormed);
         }
         lock.lock();
         sensorParams.Items().swap(read);
+        m_lists->sensorParamsFound = found;
         m_lists->sensorParams = ReadState::kRead;
         m_lists->read.notify_all();
         return;

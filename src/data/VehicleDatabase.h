@@ -111,6 +111,8 @@ public:
     const LazyRecords<CPartNo>* RequestPartNos(std::function<void()> ready);
     // What reading "partno.xml" found, in the same way.
     MemberState PartNoState() const;
+    // What reading "SensorParam.xml" found; it is read first when it was not.
+    MemberState SensorParamState() const;
 
     // Adds unless a record with that field 0 exists; part numbers stay sorted,
     // sensor parameters in file order.

@@ -42,6 +42,14 @@ unsigned Selection::SensorCode() const
 
 const CSensorParam* Selection::SensorRecord() const { return FindSensorParamOf(SensorCode()); }
 
+MemberState Selection::SensorDataState() const
+{
+    if (SensorRecord())
+        return MemberState::kWhole;
+    CVehicleDatabase* db = GetVehicleDatabase();
+    return db ? db->SensorParamState() : MemberState::kMissing;
+}
+
 const CPartNo* Selection::PartNoRecord() const
 {
     if (kind != kPartNo || !partNo)

@@ -13,6 +13,7 @@ class CModel;
 class CPartNo;
 class CSensorParam;
 class CYear;
+enum class MemberState;
 
 struct Selection {
     static constexpr int kVehicle = 0;
@@ -39,6 +40,10 @@ struct Selection {
     unsigned SensorCode() const;
     // The sensor code's parameter record in the vehicle database, or null.
     const CSensorParam* SensorRecord() const;
+    // Without a record: whether the sensor parameters themselves are missing
+    // or damaged. kWhole when the record is there, or when the parameters
+    // were read whole and do not know this sensor.
+    MemberState SensorDataState() const;
     // The identifier prefix of the selection.
     std::wstring SensorText() const;
     // Relearn type, chip status, firmware code ("%03X") and programming flag.

@@ -157,9 +157,9 @@ uint8_t FrequencySelectorOf(const CSensorParam* record)
 int SensorFrequencyOf(const CSensorParam* record)
 {
     if (!record)
-        return 0;
+        return kFrequencyUnknown;
     const std::wstring selector = Trimmed(record->fields[3]);
-    return selector == L"0" ? 433 : selector == L"1" ? 315 : 0;
+    return selector == L"0" ? 433 : selector == L"1" ? 315 : kFrequencyUnknown;
 }
 
 std::wstring IdLengthOf(const CSensorParam& record)
@@ -196,6 +196,20 @@ std::wstring IdRangeText(uint64_t max)
 std::wstring SensorNotSupportedText()
 {
     return GetLanguageManager().GetTextOr(L"SENSOR_NOT_SUPPORTED", L"Not supported this sensor!");
+}
+
+std::wstring SensorDataText(MemberState found)
+{
+    switch (found) {
+    case MemberState::kMissing:
+        return GetLanguageManager().GetTextOr(
+            L"SENSOR_DATA_MISSING", L"The sensor data is missing or cannot be read: install the program again");
+    case MemberState::kDamaged:
+        return GetLanguageManager().GetTextOr(L"SENSOR_DATA_DAMAGED",
+                                              L"The sensor data is damaged: install the program again");
+    case MemberState::kWhole: break;
+    }
+    return {};
 }
 
 uint8_t IdPrefixByte(const std::wstring& firstid)

@@ -12,6 +12,7 @@
 #include <string>
 
 class CSensorParam;
+enum class MemberState;
 
 // The generator's arithmetic: the seed times 950706376 (wrapping, signed
 // 32-bit), its remainder by 2^31 - 1, taken unsigned and scaled to range;
@@ -38,7 +39,8 @@ const CSensorParam* FindSensorParamOf(unsigned sensorCode);
 // record's frequency field reads 1 as a number, else 0 (also without a record).
 uint8_t FrequencySelectorOf(const CSensorParam* record);
 // The sensor's frequency for the pictures and the prompt: 433 for selector
-// "0", 315 for "1", 0 for anything else and without a record.
+// "0", 315 for "1", kFrequencyUnknown for anything else and without a record.
+constexpr int kFrequencyUnknown = 0;
 int SensorFrequencyOf(const CSensorParam* record);
 // The identifier length field of a record: "4", "3.5", "3" or another text;
 // an empty field counts as "4".
@@ -59,6 +61,10 @@ std::wstring IdRangeText(uint64_t max);
 // "SENSOR_NOT_SUPPORTED" ("Not supported this sensor!"): a sensor code the
 // parameters do not know.
 std::wstring SensorNotSupportedText();
+// Why no sensor's parameters can be looked up: "SENSOR_DATA_MISSING" (the
+// sensor parameters are missing from the catalog or cannot be read) or
+// "SENSOR_DATA_DAMAGED"; empty when they were read whole.
+std::wstring SensorDataText(MemberState found);
 
 // The identifier prefix byte from the selection's "firstid" text.
 uint8_t IdPrefixByte(const std::wstring& firstid);

@@ -2,6 +2,8 @@
 
 #include "ActivationFixtures.h"
 #include "BRELK2Dlg.h"
+#include "Catalog.h"
+#include "CatalogWriter.h"
 #include "CodePage.h"
 #include "FirmwareContainerWriter.h"
 #include "Image.h"
@@ -13,6 +15,7 @@
 #include "TextLines.h"
 #include "TsProgram.h"
 #include "UiTestSupport.h"
+#include "VehicleDatabase.h"
 
 #include <algorithm>
 #include <csignal>
@@ -176,6 +179,36 @@ void AcceptanceTest::StartClient()
         kWindowMs))
         << Trace();
     ASSERT_TRUE(client.Running()) << Trace();
+}
+
+std::string AcceptanceTest::ProgramFolderKeeping(const TempFolder& into,
+                                                 const std::function<bool(const std::string& fileName)>& keep)
+{
+    const std::string from = AcceptanceProgramFolder().folder;
+    for (const auto& entry : fs::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "catalog.data" && name != "cars.dat" && name != "sensors.dat")
+            fs::create_symlink(entry.path(), fs::path(into.Path()) / name);
+    }
+    const std::string index = from + "/catalog.data";
+    CatalogWriter writer;
+    auto add = [&](const char* fileName, const char* container) {
+        if (keep(fileName))
+            writer.AddMember(ComposeSourceKey(fileName),
+                             CVehicleDatabase::ReadMemberBytes(index, std::string(kComposeSourcePrefix) + fileName),
+                             container);
+    };
+    for (const RegionFile& region : kRegionFiles)
+        add(region.fileName, "cars.dat");
+    add(kPartNoFile, "sensors.dat");
+    add(kSensorParamFile, "sensors.dat");
+    std::string file;
+    uint32_t start = 0, end = 0;
+    if (GetCatalogMember(index, ComposeSourceKey("brelk.bin"), file, start, end) == CATALOG_OK)
+        writer.AddRawRecord(CatalogWriter::Record(ComposeSourceKey("brelk.bin"), file, start, end));
+    ReleaseCatalogCache();
+    EXPECT_TRUE(writer.Write(into.File("catalog.data")));
+    return into.Path();
 }
 
 void AcceptanceTest::StopClient()

@@ -58,6 +58,14 @@ protected:
     // undefined behaviour (a sanitizer build).
     void ExpectNoSanitizerReport();
 
+    // A program folder in `into` for clientProgramFolder: the scenarios'
+    // files linked, with a catalog of its own holding the vehicle and sensor
+    // files of the scenarios' catalog that `keep` keeps (by file name; the
+    // regions into "cars.dat", the others into "sensors.dat"), and the Brelk
+    // image where the scenarios' catalog has it.
+    static std::string ProgramFolderKeeping(const TempFolder& into,
+                                            const std::function<bool(const std::string& fileName)>& keep);
+
     // ---- waiting on what the program shows or writes -----------------------
     // Polls until the condition holds; false when the time (or the scenario's) is up.
     bool WaitUntil(const std::function<bool()>& condition, int ms);

@@ -4,8 +4,6 @@
 // Create Sensor page in either base before anything reaches the sensor.
 #include "AcceptanceTest.h"
 
-#include "Catalog.h"
-#include "CatalogWriter.h"
 #include "Image.h"
 #include "OperationPageLayout.h"
 #include "PageIds.h"
@@ -62,28 +60,9 @@ protected:
     // Korea's file, its last member. The rest is the scenarios' folder.
     std::string SpoiltProgramFolder()
     {
-        const std::string from = AcceptanceProgramFolder().folder;
-        for (const auto& entry : fs::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "catalog.data" && name != "cars.dat" && name != "sensors.dat")
-                fs::create_symlink(entry.path(), fs::path(spoilt.Path()) / name);
-        }
-        const std::string index = from + "/catalog.data";
-        auto member = [&](const char* name) {
-            return CVehicleDatabase::ReadMemberBytes(index, std::string(kComposeSourcePrefix) + name);
-        };
-        CatalogWriter writer;
-        for (const RegionFile& region : kRegionFiles)
-            if (region.region != CARS_STYLE_EUROPE)
-                writer.AddMember(ComposeSourceKey(region.fileName), member(region.fileName), "cars.dat");
-        writer.AddMember(ComposeSourceKey(kSensorParamFile), member(kSensorParamFile), "sensors.dat");
-        // The Brelk image stays where the scenarios' catalog has it.
-        std::string file;
-        uint32_t start = 0, end = 0;
-        if (GetCatalogMember(index, ComposeSourceKey("brelk.bin"), file, start, end) == CATALOG_OK)
-            writer.AddRawRecord(CatalogWriter::Record(ComposeSourceKey("brelk.bin"), file, start, end));
-        ReleaseCatalogCache();
-        EXPECT_TRUE(writer.Write(spoilt.File("catalog.data")));
+        ProgramFolderKeeping(spoilt, [](const std::string& fileName) {
+            return fileName != "TPMS_Europe.xml" && fileName != kPartNoFile;
+        });
         const std::string cars = spoilt.File("cars.dat");
         fs::resize_file(cars, fs::file_size(cars) - kCarsCut);
         return spoilt.Path();

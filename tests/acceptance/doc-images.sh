@@ -23,6 +23,7 @@ images=(
   create-page-programmed     F7V3EveryOperationWithTheBootUpdate-create-page-programmed
   create-page-missing-file   AMissingFirmwareContainerIsNamedInRedAndTheSensorIsUntouched-create-page-missing-container
   car-page-missing-data      MissingAndCutShortVehicleDataIsNamedOnItsPage-missing-region-window
+  create-page-missing-sensor-data TheCreatePageNamesMissingSensorDataAndProgramWritesNothing-create-page
   create-refused-blank       CreateRefusesABlankSensorsValueTypedInEitherBaseAndWritesNothing-refused-ffffffff
   create-question            TwoBlankSensorsInRangeAreBothCreatedAfterTheQuestion-question
   create-page-two            TwoBlankSensorsInRangeAreBothCreatedAfterTheQuestion-create-page-two

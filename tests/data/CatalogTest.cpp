@@ -57,6 +57,27 @@ TEST_F(CatalogTest, MembersAreFoundCaseFoldedAndReadBackPlain)
     DeleteCatalogFile(second); // null: nothing
 }
 
+// A member that is not there makes no reader, so no reader closes: the
+// index read for it must not stay behind and hide a catalog written anew.
+TEST_F(CatalogTest, AMemberNotFoundLeavesNoIndexBehind)
+{
+    CatalogWriter without;
+    without.AddMember(kNa, "first");
+    Write(without);
+    constexpr char kParams[] = "/vornix/composesource/sensorparam.xml";
+    EXPECT_FALSE(CCatalogFile::Create(Index(), kParams));
+    EXPECT_TRUE(g_catalogCache.empty());
+
+    CatalogWriter with;
+    with.AddMember(kNa, "first");
+    with.AddMember(kParams, "<SensorParams/>");
+    Write(with);
+    auto reader = CCatalogFile::Create(Index(), kParams);
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(reader->Open(), CATALOG_OK);
+    EXPECT_EQ(ReadAll(*reader), "<SensorParams/>");
+}
+
 TEST_F(CatalogTest, LookupResults)
 {
     CatalogWriter writer;

@@ -440,31 +440,36 @@ TEST_F(VehicleDatabaseTest, AMissingOrCutShortMemberIsToldFromAWholeOne)
         const char* what;
         Spoil spoil;
         MemberState us, partNos;
+        MemberState params = MemberState::kWhole;
     };
+    constexpr MemberState kWhole = MemberState::kWhole, kMissing = MemberState::kMissing,
+                          kDamaged = MemberState::kDamaged;
     const Case cases[] = {
-        {"whole", [](const TempFolder&) {}, MemberState::kWhole, MemberState::kWhole},
-        {"no catalog", [](const TempFolder& f) { fs::remove(f.File("catalog.data")); }, MemberState::kMissing,
-         MemberState::kMissing},
-        {"region left out", rewrite([](VehicleCatalog& c) { c.regions[0].clear(); }), MemberState::kMissing,
-         MemberState::kWhole},
-        {"part numbers left out", rewrite([](VehicleCatalog& c) { c.partNo.clear(); }), MemberState::kWhole,
-         MemberState::kMissing},
-        {"no cars.dat", [](const TempFolder& f) { fs::remove(f.File("cars.dat")); }, MemberState::kMissing,
-         MemberState::kWhole},
-        {"no sensors.dat", [](const TempFolder& f) { fs::remove(f.File("sensors.dat")); }, MemberState::kWhole,
-         MemberState::kMissing},
-        {"cars.dat cut inside the region", cut("cars.dat", [usBytes](uintmax_t) { return usBytes / 2; }),
-         MemberState::kDamaged, MemberState::kWhole},
+        {"whole", [](const TempFolder&) {}, kWhole, kWhole},
+        {"no catalog", [](const TempFolder& f) { fs::remove(f.File("catalog.data")); }, kMissing, kMissing, kMissing},
+        {"region left out", rewrite([](VehicleCatalog& c) { c.regions[0].clear(); }), kMissing, kWhole},
+        {"part numbers left out", rewrite([](VehicleCatalog& c) { c.partNo.clear(); }), kWhole, kMissing},
+        {"sensor parameters left out", rewrite([](VehicleCatalog& c) { c.sensorParam.clear(); }), kWhole, kWhole,
+         kMissing},
+        {"no cars.dat", [](const TempFolder& f) { fs::remove(f.File("cars.dat")); }, kMissing, kWhole},
+        {"no sensors.dat", [](const TempFolder& f) { fs::remove(f.File("sensors.dat")); }, kWhole, kMissing, kMissing},
+        {"cars.dat cut inside the region", cut("cars.dat", [usBytes](uintmax_t) { return usBytes / 2; }), kDamaged,
+         kWhole},
         // Only the line break after "</makers>" is lost: the rest would parse.
         {"cars.dat cut by one byte of the region", cut("cars.dat", [usBytes](uintmax_t) { return usBytes - 1; }),
-         MemberState::kDamaged, MemberState::kWhole},
-        {"cars.dat empty", cut("cars.dat", [](uintmax_t) { return 0; }), MemberState::kDamaged, MemberState::kWhole},
-        {"sensors.dat cut", cut("sensors.dat", [](uintmax_t) { return 10; }), MemberState::kWhole,
-         MemberState::kDamaged},
+         kDamaged, kWhole},
+        {"cars.dat empty", cut("cars.dat", [](uintmax_t) { return 0; }), kDamaged, kWhole},
+        {"sensors.dat cut", cut("sensors.dat", [](uintmax_t) { return 10; }), kWhole, kDamaged, kDamaged},
+        // The sensor parameters are the last member of sensors.dat: it ends before they do.
+        {"sensors.dat cut inside the sensor parameters", cut("sensors.dat", [](uintmax_t size) { return size - 5; }),
+         kWhole, kWhole, kDamaged},
         {"region not well-formed", rewrite([](VehicleCatalog& c) { c.regions[0] = "<makers><maker name=\"A\">"; }),
-         MemberState::kDamaged, MemberState::kWhole},
-        {"part numbers not well-formed", rewrite([](VehicleCatalog& c) { c.partNo = "<partnos><partno>"; }),
-         MemberState::kWhole, MemberState::kDamaged},
+         kDamaged, kWhole},
+        {"part numbers not well-formed", rewrite([](VehicleCatalog& c) { c.partNo = "<partnos><partno>"; }), kWhole,
+         kDamaged},
+        {"sensor parameters not well-formed",
+         rewrite([](VehicleCatalog& c) { c.sensorParam = "<SensorParams><SensorParam><a>040</a>"; }), kWhole, kWhole,
+         kDamaged},
         {"a record of an empty range",
          [&](const TempFolder& f) {
              CatalogWriter writer;
@@ -472,7 +477,7 @@ TEST_F(VehicleDatabaseTest, AMissingOrCutShortMemberIsToldFromAWholeOne)
              writer.AddMember(ComposeSourceKey("partno.xml"), base.partNo, "sensors.dat");
              ASSERT_TRUE(writer.Write(f.File("catalog.data")));
          },
-         MemberState::kDamaged, MemberState::kWhole},
+         kDamaged, kWhole, kMissing},
         // The index loses the end of its last record, the part numbers' ("<posEnd>" and its number).
         {"the index cut inside its last record",
          [&](const TempFolder& f) {
@@ -481,7 +486,7 @@ TEST_F(VehicleDatabaseTest, AMissingOrCutShortMemberIsToldFromAWholeOne)
              ASSERT_TRUE(WriteVehicleCatalog(f.File("catalog.data"), c));
              fs::resize_file(f.File("catalog.data"), fs::file_size(f.File("catalog.data")) - 8);
          },
-         MemberState::kWhole, MemberState::kDamaged},
+         kWhole, kDamaged, kMissing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -499,6 +504,9 @@ TEST_F(VehicleDatabaseTest, AMissingOrCutShortMemberIsToldFromAWholeOne)
             EXPECT_EQ(db->PartNoState(), c.partNos);
             EXPECT_EQ(db->LoadedBrands(CARS_STYLE_US)->brands.size(), c.us == MemberState::kWhole ? 2u : 0u);
             EXPECT_EQ(db->partNos.size(), c.partNos == MemberState::kWhole ? 1u : 0u);
+            // Asked for its state first: the parameters are read to answer.
+            EXPECT_EQ(db->SensorParamState(), c.params);
+            EXPECT_EQ(db->sensorParams.size(), c.params == MemberState::kWhole ? 1u : 0u);
         }
         // The other region, in the same container, is as it was unless the container is.
         EXPECT_EQ(eager.GetBrands(CARS_STYLE_EUROPE)->brands.empty(),

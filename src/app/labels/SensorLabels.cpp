@@ -8,13 +8,14 @@
 #include "OperationPageLayout.h"
 #include "PageIds.h"
 #include "PrintRegistry.h"
+#include "SensorIdentifiers.h"
 #include "SensorOperations.h"
 #include "TPMSPrintInfo.h"
 #include "TestSensorRightPane.h"
 #include "VehicleRecords.h"
 
 #include <algorithm>
-#include <cwctype>
+#include <limits>
 
 namespace {
 
@@ -46,29 +47,21 @@ const wchar_t* NoResultKey(int pageType)
     }
 }
 
-// The same identifier: the same text but for case, or the same value in the result's base.
-bool SameId(const std::wstring& shown, const std::wstring& confirmed, bool hex)
+// The identifier the ID box names, read in the base it shows now; none for
+// a text that is no identifier.
+std::optional<uint32_t> ShownValue(const std::wstring& text, bool hex)
 {
-    if (std::equal(shown.begin(), shown.end(), confirmed.begin(), confirmed.end(),
-                   [](wchar_t a, wchar_t b) { return std::towupper(a) == std::towupper(b); }))
-        return true;
-    auto value = [hex](const std::wstring& text, unsigned long long& out) {
-        if (text.empty() || !std::all_of(text.begin(), text.end(), [hex](wchar_t c) {
-                return hex ? std::iswxdigit(c) != 0 : (c >= L'0' && c <= L'9');
-            }))
-            return false;
-        out = std::wcstoull(text.c_str(), nullptr, hex ? 16 : 10);
-        return true;
-    };
-    unsigned long long a = 0, b = 0;
-    return value(shown, a) && value(confirmed, b) && a == b;
+    const ParsedId parsed = ParseIdText(text, hex ? 16 : 10);
+    if (parsed.result != IdParse::Ok || parsed.value64 > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    return parsed.value32;
 }
 
-std::wstring JoinIds(const std::vector<std::wstring>& ids)
+std::wstring JoinIds(const std::vector<ConfirmedId>& ids)
 {
     std::wstring out;
-    for (const std::wstring& id : ids)
-        out += (out.empty() ? L"" : L", ") + id;
+    for (const ConfirmedId& id : ids)
+        out += (out.empty() ? L"" : L", ") + id.text;
     return out;
 }
 
@@ -114,6 +107,12 @@ std::wstring ShownIdText(CBasePage* page)
     return pane ? pane->GetValues()[0] : std::wstring();
 }
 
+bool ShownIdIsHex(CBasePage* page, bool settingsHex)
+{
+    auto* operationPage = dynamic_cast<IOperationPage*>(page);
+    return operationPage && page->GetPageType() == kPageTypeCreate ? operationPage->IsHexMode() : settingsHex;
+}
+
 std::optional<SensorResultIds> ConfirmedIds(const OperationResult& result)
 {
     if (result.IsEmpty())
@@ -127,7 +126,7 @@ std::optional<SensorResultIds> ConfirmedIds(const OperationResult& result)
     default: ids.pageType = 0; break;
     }
     for (const OperationResult::Sensor& sensor : result.sensors)
-        ids.ids.push_back(sensor.idText);
+        ids.ids.push_back({sensor.id, sensor.idText});
     return ids;
 }
 
@@ -151,9 +150,11 @@ const SensorResultIds* ConfirmedResult(Wnd* owner, const LabelSource& source)
         SayError(owner, Text(NoResultKey(source.pageType)));
         return nullptr;
     }
-    const bool shownConfirmed = std::any_of(result->ids.begin(), result->ids.end(), [&](const std::wstring& id) {
-        return SameId(source.idBoxText, id, result->hex);
-    });
+    // By value: the box shows the sensor in the base of the moment, which
+    // may not be the one the result was written in.
+    const std::optional<uint32_t> shown = ShownValue(source.idBoxText, source.idBoxHex);
+    const bool shownConfirmed =
+        std::any_of(result->ids.begin(), result->ids.end(), [&](const ConfirmedId& id) { return shown == id.value; });
     if (!shownConfirmed) {
         const std::wstring confirmed = JoinIds(result->ids);
         const std::wstring text = FillText(Text(L"PRINT_OTHER_SENSOR"), {source.idBoxText, confirmed, confirmed});
@@ -210,7 +211,9 @@ int PrintSensorLabels(Wnd* owner, const _tagPrintSettingInfo& settings, const La
     if (!result)
         return 0;
     // One sensor carries the base its identifier is written in.
-    std::vector<std::wstring> ids = result->ids;
+    std::vector<std::wstring> ids;
+    for (const ConfirmedId& id : result->ids)
+        ids.push_back(id.text);
     if (ids.size() < 2)
         ids = {ids.front() + (result->hex ? L"(H)" : L"(D)")};
     return PrintConfirmedLabels(owner, settings, source, programFolder, ids);

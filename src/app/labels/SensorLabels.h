@@ -24,6 +24,9 @@ LabelSelection MakeLabelSelection(int selectionKind, const CBrand* brand, const 
 // What the page shows as its sensor's identifier: the test page in its results
 // pane, the copy and create pages in their identifier edit; empty on any other page.
 std::wstring ShownIdText(CBasePage* page);
+// The base that text is in: the create page's edit in its own, the other
+// pages in the settings' (settingsHex), in which they show every identifier.
+bool ShownIdIsHex(CBasePage* page, bool settingsHex);
 // The identifiers of the last operation that succeeded, with its page's type;
 // nothing when there was none.
 std::optional<SensorResultIds> ConfirmedIds(const OperationResult& result);

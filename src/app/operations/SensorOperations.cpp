@@ -21,6 +21,7 @@
 #include "TsLog.h"
 #include "TsNetlayer.h"
 #include "UiThread.h"
+#include "VehicleDatabase.h"
 
 #include <cstdio>
 
@@ -35,11 +36,15 @@ constexpr uint8_t kHidePercent = 255;
 // New identifiers of several sensors are this far apart.
 constexpr uint32_t kIdStep = 0x1111;
 constexpr const wchar_t* kRelearnAsks = L"O";
-constexpr const wchar_t* kNotSupportedText = L"program not support the sensor on this version!";
-// The frequency of a sensor record whose selector is neither 0 nor 1 (SensorFrequencyOf).
-constexpr int kFrequencyUnknown = 0;
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
+
+// Program refused for a sensor the selection's records do not let this program write.
+std::wstring NotProgrammableText()
+{
+    return GetLanguageManager().GetTextOr(L"PROGRAM_NOT_SUPPORT_SENSOR",
+                                          L"program not support the sensor on this version!");
+}
 
 } // namespace
 
@@ -170,17 +175,31 @@ OperationInputs CSensorOperations::CollectInputs(int pageId)
     return in;
 }
 
-bool CSensorOperations::PortReady(int pageId)
+void CSensorOperations::Refuse(int pageId, const StatusText& why)
 {
-    if (EnsureDeviceConnected())
-        return true;
-    // No reading of an earlier sensor stays beside the failure.
+    // No reading of an earlier sensor stays beside the refusal.
     if (IOperationPage* page = PageOf(pageId))
         if (CTestSensorRightPane* pane = page->GetResultPane())
             pane->Clear();
     EndOutcome(pageId);
-    m_host.SetOperationStatus(StatusOfKey(L"CAN_NOT_OPEN_COM_PORT"), kStatusRed);
+    m_host.SetOperationStatus(why, kStatusRed);
+}
+
+bool CSensorOperations::PortReady(int pageId)
+{
+    if (EnsureDeviceConnected())
+        return true;
+    Refuse(pageId, StatusOfKey(L"CAN_NOT_OPEN_COM_PORT"));
     return false;
+}
+
+bool CSensorOperations::SensorDataFault(int pageId)
+{
+    const MemberState found = m_selection.SensorDataState();
+    if (found == MemberState::kWhole)
+        return false;
+    Refuse(pageId, [found] { return SensorDataText(found); });
+    return true;
 }
 
 bool CSensorOperations::ShowsOutcome(int pageId) const { return m_outcomePages.count(pageId) != 0; }
@@ -241,7 +260,7 @@ void CSensorOperations::EndOfWorker(const OperationInputs& in, bool success)
 void CSensorOperations::OnTestSensor(int command)
 {
     const int pageId = command == kCmdTestSensor ? kPageTestSensor : kPageCopySensor;
-    if (!PortReady(pageId))
+    if (SensorDataFault(pageId) || !PortReady(pageId))
         return;
     OperationInputs in = CollectInputs(pageId);
     if (!in.page)
@@ -255,7 +274,7 @@ void CSensorOperations::OnTestSensor(int command)
 void CSensorOperations::OnGenerateId()
 {
     IOperationPage* page = PageOf(kPageCreateSensor);
-    if (!page)
+    if (!page || SensorDataFault(kPageCreateSensor))
         return;
     const unsigned code = m_selection.SensorCode();
     const CSensorParam* record = FindSensorParamOf(code);
@@ -274,7 +293,7 @@ void CSensorOperations::OnGenerateId()
 void CSensorOperations::OnProgramCreate()
 {
     IOperationPage* page = PageOf(kPageCreateSensor);
-    if (!page)
+    if (!page || SensorDataFault(kPageCreateSensor))
         return;
     const std::wstring text = page->GetIdText();
     if (text.empty()) {
@@ -289,7 +308,7 @@ void CSensorOperations::OnProgramCreate()
     if (RefusedId(id.result, record))
         return;
     if (!m_selection.IsSupported()) {
-        MessageBox(m_host.MessageOwner(), kNotSupportedText, Text(L"APP_TITLE"), MB_OK);
+        MessageBox(m_host.MessageOwner(), NotProgrammableText(), Text(L"APP_TITLE"), MB_OK);
         return;
     }
     if (!PortReady(kPageCreateSensor))
@@ -302,7 +321,7 @@ void CSensorOperations::OnProgramCreate()
 void CSensorOperations::OnProgramCopy()
 {
     IOperationPage* page = PageOf(kPageCopySensor);
-    if (!page)
+    if (!page || SensorDataFault(kPageCopySensor))
         return;
     // The value the copy page's test read; without one, the edit's text in
     // the base of the moment.
@@ -322,7 +341,7 @@ void CSensorOperations::OnProgramCopy()
         return;
     }
     if (!m_selection.IsSupported()) {
-        MessageBox(m_host.MessageOwner(), kNotSupportedText, Text(L"APP_TITLE"), MB_OK);
+        MessageBox(m_host.MessageOwner(), NotProgrammableText(), Text(L"APP_TITLE"), MB_OK);
         return;
     }
     if (!PortReady(kPageCopySensor))
@@ -344,7 +363,7 @@ bool CSensorOperations::RefusedId(IdCheck check, const CSensorParam* record)
 void CSensorOperations::OnCheckSensor()
 {
     // Without the Brelk no sensor could answer: the page says so instead.
-    if (!PortReady(kPageTestSensor))
+    if (SensorDataFault(kPageTestSensor) || !PortReady(kPageTestSensor))
         return;
     OperationInputs in = CollectInputs(kPageTestSensor);
     if (!in.page)

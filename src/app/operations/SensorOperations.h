@@ -229,8 +229,13 @@ private:
     void KeepResult(const OperationResult& result);
     void EndOfWorker(const OperationInputs& in, bool success);
     IOperationPage* PageOf(int pageId, CBasePage** basePage = nullptr) const;
-    // The port opens, or the page says it cannot (its pane emptied).
+    // The page's status line says in red why nothing starts; its pane emptied.
+    void Refuse(int pageId, const StatusText& why);
+    // The port opens, or the page says it cannot.
     bool PortReady(int pageId);
+    // The sensor parameters are missing or damaged: the page says so (and
+    // that the program must be installed again) and true comes back.
+    bool SensorDataFault(int pageId);
     // An identifier Program does not write: the user is told why (beyond the
     // sensor's digits, or a blank value) and true comes back.
     bool RefusedId(IdCheck check, const CSensorParam* record);

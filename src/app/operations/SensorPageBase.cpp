@@ -11,6 +11,7 @@
 #include "TopPaneControls.h"
 #include "UiScale.h"
 #include "UiThread.h"
+#include "VehicleDatabase.h"
 #include "VehicleRecords.h"
 
 #include <algorithm>
@@ -324,7 +325,13 @@ void CSensorPageBase::PrepareForSelection(bool supported)
         m_pane.Clear();
         if (m_pEdit)
             m_pEdit->SetWindowText(L"");
-        SetStatusText(StatusOfKey(L"READY"), kStatusInk);
+        // Without its sensor data the page is not ready for anything: it says why.
+        const Selection* selection = GetHostSelection();
+        const MemberState data = selection ? selection->SensorDataState() : MemberState::kWhole;
+        if (data != MemberState::kWhole)
+            SetStatusText([data] { return SensorDataText(data); }, kStatusRed);
+        else
+            SetStatusText(StatusOfKey(L"READY"), kStatusInk);
         ShowProgress(kHidePercent);
         Invalidate();
     });
@@ -365,16 +372,27 @@ SelectionLines CSensorPageBase::ComposeLines() const
 
 std::wstring CSensorPageBase::SupportText(bool* blocked) const
 {
+    const CLanguage& texts = GetLanguageManager();
     const int frequency = SensorFrequencyOf(SensorRecord());
-    const std::wstring prompt = FormatOneNumber(GetLanguageManager().GetText(L"SUPPORTE_SENSOR_PROMPT"), frequency);
+    // A sensor whose frequency is not known is not said to send on 0 MHz.
+    const std::wstring prompt = frequency == kFrequencyUnknown
+                                    ? texts.GetTextOr(L"SUPPORTE_SENSOR_PROMPT_NO_FREQUENCY", L"Programmable sensor")
+                                    : FormatOneNumber(texts.GetText(L"SUPPORTE_SENSOR_PROMPT"), frequency);
+    const Selection* selection = GetHostSelection();
+    // Sensor parameters that are missing or damaged are the program's fault,
+    // not the sensor's: said so, whatever the sensor is.
+    const std::wstring dataFault = selection ? SensorDataText(selection->SensorDataState()) : std::wstring();
     bool warn;
     std::wstring text;
-    if (m_nPageType == kPageTypeTest) {
-        warn = frequency == 0;
+    if (!dataFault.empty()) {
+        warn = true;
+        text = dataFault;
+    } else if (m_nPageType == kPageTypeTest) {
+        warn = frequency == kFrequencyUnknown;
         text = warn ? SensorNotSupportedText() : prompt;
     } else {
         warn = !IsProgrammable();
-        text = warn ? GetLanguageManager().GetText(L"NOT_SUPPORT_PROG") : prompt;
+        text = warn ? texts.GetText(L"NOT_SUPPORT_PROG") : prompt;
     }
     if (blocked)
         *blocked = warn;
@@ -408,6 +426,11 @@ void CSensorPageBase::DrawSelection(Graphics& g)
     }
     bool warn = false;
     const std::wstring support = SupportText(&warn);
+    // Traced when it changes, as the status line is: what the page says of its sensor.
+    if (support != m_tracedSupport) {
+        m_tracedSupport = support;
+        DebugTrace("support line: %s (%s)\n", WideToUtf8(support).c_str(), warn ? "red" : "ink");
+    }
     // The warning is what blocks the page: it is laid out whole, smaller if it must.
     const Font shown =
         warn ? FitFont(g, support, Font(L"Arial", kWarningPoints, FontStyleBold), width, kLeastWarningPoints) : font;

@@ -64,8 +64,9 @@ public:
 
     // The texts of the selection block as the page draws them.
     SelectionLines ComposeLines() const;
-    // The support line: the prompt with the frequency, or the text saying
-    // the sensor cannot be programmed (in red).
+    // The support line: the prompt with the frequency (without it when not
+    // known), or in red the text saying the sensor cannot be programmed, or
+    // that the sensor data is missing or damaged.
     std::wstring SupportText(bool* blocked = nullptr) const;
 
 protected:
@@ -122,4 +123,5 @@ private:
     std::unique_ptr<Image> m_picture;
     int m_nPictureFrequency = -1;
     std::unique_ptr<Image> m_strip; // picture 240 of the copy and create pages
+    std::wstring m_tracedSupport;   // the support line as the trace last said it
 };

@@ -416,6 +416,7 @@ LabelSource CBRELK2Dlg::GetLabelSource() const
     CBasePage* page = GetCurrentPage();
     source.pageType = page ? page->GetPageType() : 0;
     source.idBoxText = ShownIdText(page);
+    source.idBoxHex = ShownIdIsHex(page, IsHexIdFormat());
     source.operationRunning = IsOperationRunning();
     source.selection = MakeLabelSelection(m_selection.kind, m_selection.brand, m_selection.model, m_selection.year,
                                           m_selection.partNo);

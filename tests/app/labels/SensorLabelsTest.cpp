@@ -50,7 +50,7 @@ LabelSource Programmed(const std::wstring& shown = L"00ABCDEF")
     source.pageType = kPageTypeCreate;
     source.idBoxText = shown;
     source.selection = Vehicle();
-    source.lastResult = SensorResultIds{{L"00ABCDEF"}, true, kPageTypeCreate};
+    source.lastResult = SensorResultIds{{{0x00ABCDEF, L"00ABCDEF"}}, true, kPageTypeCreate};
     return source;
 }
 
@@ -225,14 +225,15 @@ TEST_F(SensorLabelsTest, TheSuffixComesFromTheBaseTheIdentifierWasWrittenIn)
 
     // A decimal result prints (D) whatever the settings say now.
     LabelSource decimal = Programmed(L"11259375");
-    decimal.lastResult = SensorResultIds{{L"11259375"}, false, kPageTypeCreate};
+    decimal.idBoxHex = false;
+    decimal.lastResult = SensorResultIds{{{11259375, L"11259375"}}, false, kPageTypeCreate};
     EXPECT_EQ(Print(decimal), 1);
     EXPECT_TRUE(Numbered(L"11259375(D)"));
     EXPECT_TRUE(boxes.AskedBoxes().empty());
 
     // Several sensors of one run: a label each, as the pane listed them.
     LabelSource several = Programmed(L"00000002");
-    several.lastResult = SensorResultIds{{L"00000001", L"00000002", L"00000003"}, true, 0};
+    several.lastResult = SensorResultIds{{{1, L"00000001"}, {2, L"00000002"}, {3, L"00000003"}}, true, 0};
     EXPECT_EQ(Print(several), 3);
     EXPECT_TRUE(Numbered(L"00000001") && Numbered(L"00000002") && Numbered(L"00000003"));
     EXPECT_EQ(printers.Printed().size(), 6u);
@@ -257,6 +258,42 @@ TEST_F(SensorLabelsTest, AnIdBoxThatDiffersFromTheResultIsQuestioned)
     // The label names the confirmed sensor, never the one typed.
     EXPECT_TRUE(Numbered(L"00ABCDEF(H)"));
     EXPECT_FALSE(Numbered(L"00ABCDE0(H)"));
+}
+
+// The ID box shows its sensor in the base of the moment, which may have
+// changed since the result was kept: the same value prints without a
+// question, another value still asks, whatever the texts look like.
+TEST_F(SensorLabelsTest, TheIdBoxIsComparedByValueInTheBaseItShowsNow)
+{
+    const struct {
+        const char* what;
+        ConfirmedId confirmed;
+        bool resultHex;
+        std::wstring shown;
+        bool shownHex;
+        bool asks;
+    } cases[] = {
+        {"hexadecimal result, decimal box", {0x4038AAA0, L"4038AAA0"}, true, L"1077455520", false, false},
+        {"decimal result, hexadecimal box", {0x4038AAA0, L"1077455520"}, false, L"4038aaa0", true, false},
+        {"six digits, decimal box", {0x00ABCDEF, L"ABCDEF"}, true, L"11259375", false, false},
+        {"another value in decimal", {0x4038AAA0, L"4038AAA0"}, true, L"1077455521", false, true},
+        {"another value in hexadecimal", {0x4038AAA0, L"1077455520"}, false, L"4038AAA1", true, true},
+        // The same digits in the other base are another sensor.
+        {"the result's digits read in decimal", {0x12345678, L"12345678"}, true, L"12345678", false, true},
+        {"beyond 32 bits", {0x4038AAA0, L"4038AAA0"}, true, L"14038AAA0", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetPrintRegistry().numbers.clear();
+        LabelSource source = Programmed(c.shown);
+        source.idBoxHex = c.shownHex;
+        source.lastResult = SensorResultIds{{c.confirmed}, c.resultHex, kPageTypeCreate};
+        ScriptedMessageBoxes answers({IDCANCEL});
+        EXPECT_EQ(Print(source), c.asks ? 0 : 1);
+        EXPECT_EQ(answers.AskedBoxes().size(), c.asks ? 1u : 0u);
+        // What prints is the sensor the Brelk confirmed, in the base it was written in.
+        EXPECT_EQ(Numbered(c.confirmed.text + (c.resultHex ? L"(H)" : L"(D)")), !c.asks);
+    }
 }
 
 TEST_F(SensorLabelsTest, ThePartNumberOrTheVehicleMustBeSelected)
@@ -345,7 +382,7 @@ TEST(SensorLabelsSeam, TheLastResultAsALabelNamesIt)
     several.sensors = {{1, L"1", L"P1"}, {2, L"2", L"P2"}};
     const std::optional<SensorResultIds> ids = ConfirmedIds(several);
     ASSERT_TRUE(ids);
-    EXPECT_EQ(ids->ids, (std::vector<std::wstring>{L"1", L"2"}));
+    EXPECT_EQ(ids->ids, (std::vector<ConfirmedId>{{1, L"1"}, {2, L"2"}}));
     EXPECT_FALSE(ids->hex);
     EXPECT_EQ(ids->pageType, kPageTypeCreate);
     EXPECT_EQ(ConfirmedIds(Confirmed(kPageTestSensor, L"AB", 0xAB))->pageType, kPageTypeTest);
@@ -361,6 +398,8 @@ TEST_F(MainDialogTest, PrintTakesThePageTheResultAndTheSelectionFromTheMainDialo
     GetPrintRegistry().numbers.clear();
     theApp.m_printSetting = Settings();
     auto dlg = CreateDialog(false); // the program's own pages
+    // The pages show identifiers in hexadecimal, as the ones below are.
+    dlg->GetIni().WriteString(L"H", L"Setup", L"IDFormat");
     CBrand* brand = GetVehicleDatabase()->GetBrands(CARS_STYLE_US)->AddBrand(L"Testmark", L"1");
     CModel* model = brand->AddModel(L"Alto", L"3");
     CYear* year = model->AddYear(L"2010-2015", L"07C", L"FF", L"", L"", L"", L"", L"1", L"");

@@ -11,9 +11,11 @@
 #include "DeviceMap.h"
 #include "Expression.h"
 #include "FirmwareContainerWriter.h"
+#include "MenuTabs.h"
 #include "SerialPort.h"
 #include "SimProgrammableSensor.h"
 #include "TempFolder.h"
+#include "TopPane.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -161,12 +163,7 @@ public:
     void SetUp() override
     {
         // The program folder: catalog, texts, firmware, activation tables.
-        VehicleCatalog catalog;
-        catalog.sensorParam = MakeSensorParamXml({{"040", "Bench 433", "F7V4", "0", "FSK", "9600", "CR2032", "4"},
-                                                  {"1A3", "Bench 3.5", "N8V4", "0", "ASK", "4800", "CR2450", "3.5"},
-                                                  {"0B2", "Bench 315", "F6V1", "1", "ASK", "4800", "CR2450", "3"}});
-        catalog.partNo = MakePartNoXml({{"BRK-E040", "40", "0x40", "0", "OBD", "1", "40"}});
-        ASSERT_TRUE(WriteVehicleCatalog(program.File("catalog.data"), catalog));
+        ASSERT_TRUE(WriteVehicleCatalog(program.File("catalog.data"), BenchCatalog()));
         for (const char* name : {"LangConfig.xml", "English.xml", "Deutsch.xml"})
             program.Write(std::string("Language/") + name,
                           ReadFile(std::string(BRELK_SAMPLE_BIN) + "/Language/" + name));
@@ -182,6 +179,35 @@ public:
         CExpression::ResetScripts();
         DeleteVehicleDatabase();
         OperationsTest::SetUp();
+    }
+    static void Click(Wnd& wnd)
+    {
+        const CRect r = wnd.GetClientRect();
+        MouseClick(wnd, CPoint(r.Width() / 2, r.Height() / 2));
+        RunEvents(20);
+    }
+    // The page's tab in the sensor tab bar, clicked as a user does.
+    void ClickTab(int pageId)
+    {
+        CMenuTabs* tabs = dlg->GetTopPane()->GetMenuTabs(CMenuTabs::kModeSensor);
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < 3; ++i)
+            if (CCustButton* tab = tabs->GetTab(i); tab && tab->GetDlgCtrlID() == pageId) {
+                Click(*tab);
+                EXPECT_EQ(CurrentId(*dlg), pageId);
+                return;
+            }
+        ADD_FAILURE() << "no tab " << pageId;
+    }
+    // The sensor parameters and part number of the bench sensors.
+    static VehicleCatalog BenchCatalog()
+    {
+        VehicleCatalog catalog;
+        catalog.sensorParam = MakeSensorParamXml({{"040", "Bench 433", "F7V4", "0", "FSK", "9600", "CR2032", "4"},
+                                                  {"1A3", "Bench 3.5", "N8V4", "0", "ASK", "4800", "CR2450", "3.5"},
+                                                  {"0B2", "Bench 315", "F6V1", "1", "ASK", "4800", "CR2450", "3"}});
+        catalog.partNo = MakePartNoXml({{"BRK-E040", "40", "0x40", "0", "OBD", "1", "40"}});
+        return catalog;
     }
     void TearDown() override
     {
@@ -239,4 +265,35 @@ public:
     V4ImageSpec bootImage;
     SimActivationProtocol protocol;
     std::shared_ptr<SimProgrammableSensor> sensor;
+};
+
+// The same on the program's own pages, English again after each test, with
+// grabs into the build folder's "grabs".
+class RealPagesTest : public EndToEndTest {
+public:
+    void SetUp() override
+    {
+        realPages = true;
+        EndToEndTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (dlg)
+            dlg->OnLanguageChanged(L"EN");
+        EndToEndTest::TearDown();
+    }
+    static std::string GrabFolder()
+    {
+        const std::string folder = std::string(BRELK_SAMPLE_BIN) + "/../grabs";
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+    void Grab(const std::string& name)
+    {
+        if (CBasePage* page = dlg->GetCurrentPage())
+            page->Invalidate();
+        dlg->UpdateWindow();
+        RunEvents(30);
+        EXPECT_TRUE(GrabWindowToPng(*dlg, GrabFolder() + "/" + name + ".png")) << name;
+    }
 };

@@ -10,25 +10,12 @@
 
 namespace {
 
-class GermanQuestionTest : public EndToEndTest {
+class GermanQuestionTest : public RealPagesTest {
 public:
-    void SetUp() override
-    {
-        realPages = true;
-        EndToEndTest::SetUp();
-    }
     void TearDown() override
     {
-        if (dlg)
-            dlg->OnLanguageChanged(L"EN");
         SetMessageBoxService(&unexpectedBoxes);
-        EndToEndTest::TearDown();
-    }
-    static std::string GrabFolder()
-    {
-        const std::string folder = std::string(BRELK_SAMPLE_BIN) + "/../grabs";
-        std::filesystem::create_directories(folder);
-        return folder;
+        RealPagesTest::TearDown();
     }
     // A click on the page's button, as a user makes it.
     static void ClickButton(CSensorPageBase& page, int id)

@@ -20,45 +20,9 @@
 
 namespace {
 
-class SensorPagesTest : public EndToEndTest {
+class SensorPagesTest : public RealPagesTest {
 public:
-    void SetUp() override
-    {
-        realPages = true;
-        EndToEndTest::SetUp();
-    }
     CPageCreateSensor* CreatePage() { return PageAs<CPageCreateSensor>(kPageCreateSensor); }
-    static void Click(Wnd& wnd)
-    {
-        const CRect r = wnd.GetClientRect();
-        MouseClick(wnd, CPoint(r.Width() / 2, r.Height() / 2));
-        RunEvents(20);
-    }
-    static std::string GrabFolder()
-    {
-        const std::string folder = std::string(BRELK_SAMPLE_BIN) + "/../grabs";
-        std::filesystem::create_directories(folder);
-        return folder;
-    }
-    void Grab(const std::string& name)
-    {
-        dlg->UpdateWindow();
-        RunEvents(30);
-        EXPECT_TRUE(GrabWindowToPng(*dlg, GrabFolder() + "/" + name + ".png")) << name;
-    }
-    // The page's tab in the sensor tab bar, clicked as a user does.
-    void ClickTab(int pageId)
-    {
-        CMenuTabs* tabs = dlg->GetTopPane()->GetMenuTabs(CMenuTabs::kModeSensor);
-        ASSERT_NE(tabs, nullptr);
-        for (int i = 0; i < 3; ++i)
-            if (CCustButton* tab = tabs->GetTab(i); tab && tab->GetDlgCtrlID() == pageId) {
-                Click(*tab);
-                EXPECT_EQ(CurrentId(*dlg), pageId);
-                return;
-            }
-        ADD_FAILURE() << "no tab " << pageId;
-    }
     void ClickButton(CSensorPageBase* page, int id)
     {
         ASSERT_NE(page->GetButton(id), nullptr) << id;

@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)pages.RegionState(region);
     }
     (void)pages.PartNoState();
+    (void)pages.SensorParamState();
     (void)years;
     ReleaseCatalogCache();
     return 0;
