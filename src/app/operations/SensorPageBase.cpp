@@ -315,7 +315,7 @@ void CSensorPageBase::EnablePrint(bool enable)
     });
 }
 
-void CSensorPageBase::PrepareForSelection(bool supported)
+void CSensorPageBase::PrepareForSelection(bool supported, const StatusText& status, COLORREF colour)
 {
     RunOnUiThread([&] {
         m_bPrepared = true;
@@ -324,7 +324,7 @@ void CSensorPageBase::PrepareForSelection(bool supported)
         m_pane.Clear();
         if (m_pEdit)
             m_pEdit->SetWindowText(L"");
-        SetStatusText(StatusOfKey(L"READY"), kStatusInk);
+        SetStatusText(status, colour);
         ShowProgress(kHidePercent);
         Invalidate();
     });
