@@ -375,6 +375,12 @@ CDevicePresence::Status CDevicePresence::GetPageStatus() const
     return {m_strStatusKey, m_statusColor};
 }
 
+bool CDevicePresence::BrelkCannotAnswer() const
+{
+    // Not ready and no version read back: its loader, or nothing at all.
+    return m_nConnectView == kViewNotReady && m_strShownVersion.empty();
+}
+
 void CDevicePresence::ShowConnection(int view)
 {
     m_nConnectView = view;

@@ -87,6 +87,9 @@ public:
     // "READY" only with the Brelk connected at the client's version, else
     // the connection's own status (what is wrong and what to do).
     Status GetPageStatus() const;
+    // A Brelk is there but cannot answer as a Brelk (in its loader, or
+    // silent): whatever is sent to it ends as if no sensor answered.
+    bool BrelkCannotAnswer() const;
 
 private:
     // Both flags are set around every upgrade and cleared on every way out;

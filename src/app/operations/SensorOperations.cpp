@@ -172,14 +172,20 @@ OperationInputs CSensorOperations::CollectInputs(int pageId)
 
 bool CSensorOperations::PortReady(int pageId)
 {
-    if (EnsureDeviceConnected())
+    // A Brelk in its loader or silent answers nothing a sensor is asked:
+    // the run would end as if no sensor answered and send the user looking
+    // for a sensor fault. Nothing is sent; the connection says what to do.
+    std::wstring refusal = m_host.BrelkCannotAnswerStatus();
+    if (refusal.empty() && !EnsureDeviceConnected())
+        refusal = L"CAN_NOT_OPEN_COM_PORT";
+    if (refusal.empty())
         return true;
     // No reading of an earlier sensor stays beside the failure.
     if (IOperationPage* page = PageOf(pageId))
         if (CTestSensorRightPane* pane = page->GetResultPane())
             pane->Clear();
     EndOutcome(pageId);
-    m_host.SetOperationStatus(StatusOfKey(L"CAN_NOT_OPEN_COM_PORT"), kStatusRed);
+    m_host.SetOperationStatus(StatusOfKey(refusal), kStatusRed);
     return false;
 }
 

@@ -229,7 +229,8 @@ private:
     void KeepResult(const OperationResult& result);
     void EndOfWorker(const OperationInputs& in, bool success);
     IOperationPage* PageOf(int pageId, CBasePage** basePage = nullptr) const;
-    // The port opens, or the page says it cannot (its pane emptied).
+    // The Brelk can be asked and its port opens; else the page says why
+    // (its pane emptied) and nothing is sent.
     bool PortReady(int pageId);
     // An identifier Program does not write: the user is told why (beyond the
     // sensor's digits, or a blank value) and true comes back.

@@ -807,6 +807,11 @@ CBasePage* CBRELK2Dlg::FindPage(int pageId) const
     return nullptr;
 }
 
+std::wstring CBRELK2Dlg::BrelkCannotAnswerStatus() const
+{
+    return m_pPresence->BrelkCannotAnswer() ? m_pPresence->GetPageStatus().key : std::wstring();
+}
+
 bool CBRELK2Dlg::ShowsOperationOutcome() const
 {
     return CallOnUiThread([&] {
