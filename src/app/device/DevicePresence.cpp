@@ -365,6 +365,22 @@ void CDevicePresence::SetConnectState(int view, int connected)
 
 // ---- what the connection shows --------------------------------------------------------
 
+CDevicePresence::Status CDevicePresence::GetPageStatus() const
+{
+    if (m_nConnectView == kViewConnected)
+        return {L"READY", kStatusBlue};
+    // Entered by F2 without a Brelk: nothing was said of the connection yet.
+    if (m_strStatusKey.empty())
+        return {L"DISCONNECTED", kStatusRed};
+    return {m_strStatusKey, m_statusColor};
+}
+
+bool CDevicePresence::BrelkCannotAnswer() const
+{
+    // Not ready and no version read back: its loader, or nothing at all.
+    return m_nConnectView == kViewNotReady && m_strShownVersion.empty();
+}
+
 void CDevicePresence::ShowConnection(int view)
 {
     m_nConnectView = view;

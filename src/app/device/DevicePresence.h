@@ -78,6 +78,19 @@ public:
     const std::wstring& GetStatusKey() const { return m_strStatusKey; }
     COLORREF GetStatusColor() const { return m_statusColor; }
 
+    // A status line's language key and colour.
+    struct Status {
+        std::wstring key;
+        COLORREF color = 0;
+    };
+    // What an operation page says while none of its operations speaks:
+    // "READY" only with the Brelk connected at the client's version, else
+    // the connection's own status (what is wrong and what to do).
+    Status GetPageStatus() const;
+    // A Brelk is there but cannot answer as a Brelk (in its loader, or
+    // silent): whatever is sent to it ends as if no sensor answered.
+    bool BrelkCannotAnswer() const;
+
 private:
     // Both flags are set around every upgrade and cleared on every way out;
     // the upgrade's result.

@@ -60,8 +60,9 @@ public:
     // after a failed one.
     virtual void EnablePrint(bool enable) { (void)enable; }
     // A new vehicle or part number was chosen: the page is prepared, its
-    // results, lists and identifier emptied, its status "READY" (in red why
-    // not, when the sensor data is missing or damaged); supported tells
-    // whether the sensor has a parameter record.
-    virtual void PrepareForSelection(bool supported) = 0;
+    // results, lists and identifier emptied, its status the one given (what
+    // the connection allows), or in red why not when the sensor data is
+    // missing or damaged; supported tells whether the sensor has a parameter
+    // record.
+    virtual void PrepareForSelection(bool supported, const StatusText& status, COLORREF colour) = 0;
 };

@@ -57,10 +57,10 @@ std::optional<uint32_t> CPageCopySensor::GetCopiedId() const
     return CallOnUiThread([&] { return m_copiedId; });
 }
 
-void CPageCopySensor::PrepareForSelection(bool supported)
+void CPageCopySensor::PrepareForSelection(bool supported, const StatusText& status, COLORREF colour)
 {
     RunOnUiThread([&] {
         m_copiedId.reset();
-        CSensorPageBase::PrepareForSelection(supported);
+        CSensorPageBase::PrepareForSelection(supported, status, colour);
     });
 }

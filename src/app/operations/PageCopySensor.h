@@ -11,7 +11,7 @@ public:
 
     void SetCopiedId(std::optional<uint32_t> id) override;
     std::optional<uint32_t> GetCopiedId() const override;
-    void PrepareForSelection(bool supported) override;
+    void PrepareForSelection(bool supported, const StatusText& status, COLORREF colour) override;
 
 protected:
     void CreateControls() override;

@@ -187,9 +187,15 @@ void CSensorOperations::Refuse(int pageId, const StatusText& why)
 
 bool CSensorOperations::PortReady(int pageId)
 {
-    if (EnsureDeviceConnected())
+    // A Brelk in its loader or silent answers nothing a sensor is asked:
+    // the run would end as if no sensor answered and send the user looking
+    // for a sensor fault. Nothing is sent; the connection says what to do.
+    std::wstring refusal = m_host.BrelkCannotAnswerStatus();
+    if (refusal.empty() && !EnsureDeviceConnected())
+        refusal = L"CAN_NOT_OPEN_COM_PORT";
+    if (refusal.empty())
         return true;
-    Refuse(pageId, StatusOfKey(L"CAN_NOT_OPEN_COM_PORT"));
+    Refuse(pageId, StatusOfKey(refusal));
     return false;
 }
 

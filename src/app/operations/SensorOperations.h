@@ -231,7 +231,8 @@ private:
     IOperationPage* PageOf(int pageId, CBasePage** basePage = nullptr) const;
     // The page's status line says in red why nothing starts; its pane emptied.
     void Refuse(int pageId, const StatusText& why);
-    // The port opens, or the page says it cannot.
+    // The Brelk can be asked and its port opens; else the page says why and
+    // nothing is sent.
     bool PortReady(int pageId);
     // The sensor parameters are missing or damaged: the page says so (and
     // that the program must be installed again) and true comes back.

@@ -316,7 +316,7 @@ void CSensorPageBase::EnablePrint(bool enable)
     });
 }
 
-void CSensorPageBase::PrepareForSelection(bool supported)
+void CSensorPageBase::PrepareForSelection(bool supported, const StatusText& status, COLORREF colour)
 {
     RunOnUiThread([&] {
         m_bPrepared = true;
@@ -331,7 +331,7 @@ void CSensorPageBase::PrepareForSelection(bool supported)
         if (data != MemberState::kWhole)
             SetStatusText([data] { return SensorDataText(data); }, kStatusRed);
         else
-            SetStatusText(StatusOfKey(L"READY"), kStatusInk);
+            SetStatusText(status, colour);
         ShowProgress(kHidePercent);
         Invalidate();
     });

@@ -50,7 +50,7 @@ public:
     std::wstring GetIdText() const override;
     void SetIdText(const std::wstring& text) override;
     void EnablePrint(bool enable) override;
-    void PrepareForSelection(bool supported) override;
+    void PrepareForSelection(bool supported, const StatusText& status, COLORREF colour) override;
 
     // What the page shows of its state (for tests and the label print).
     const OperationPageLayout& GetLayout() const { return m_layout; }

@@ -679,15 +679,18 @@ void CBRELK2Dlg::PrepareOperationPages()
     ClearLastResult();
     m_pOperations->EndOutcome(0);
     const bool supported = m_selection.SensorRecord() != nullptr;
+    // "Ready" only for a Brelk connected at the client's version; else the
+    // connection says what is wrong, as the top pane does.
+    const CDevicePresence::Status status = m_pPresence->GetPageStatus();
     PageLink* test = nullptr;
     for (int pageId : {kPageTestSensor, kPageCreateSensor, kPageCopySensor}) {
         PageLink* link = GetOrCreatePage(kStackPrepared, pageId);
         if (!link)
             continue;
-        // Each operation page empties its results and shows "READY" for the
-        // new selection; the copy and create pages wait hidden.
+        // Each operation page empties its results and shows that status for
+        // the new selection; the copy and create pages wait hidden.
         if (auto* page = dynamic_cast<IOperationPage*>(link->page.get()))
-            page->PrepareForSelection(supported);
+            page->PrepareForSelection(supported, StatusOfKey(status.key), status.color);
         if (pageId == kPageTestSensor)
             test = link;
         else
@@ -842,6 +845,11 @@ CBasePage* CBRELK2Dlg::FindPage(int pageId) const
         if (link->pageId == pageId && link->page)
             return link->page.get();
     return nullptr;
+}
+
+std::wstring CBRELK2Dlg::BrelkCannotAnswerStatus() const
+{
+    return m_pPresence->BrelkCannotAnswer() ? m_pPresence->GetPageStatus().key : std::wstring();
 }
 
 bool CBRELK2Dlg::ShowsOperationOutcome() const

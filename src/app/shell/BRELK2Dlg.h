@@ -189,6 +189,9 @@ public:
     // The status line of the current operation page, in the language in use
     // now and after a change of it; nothing on other pages.
     void SetOperationStatus(const StatusText& text, COLORREF colour) override;
+    // The connection's status while the Brelk is there but cannot answer as
+    // a Brelk; the operations refuse to start with it.
+    std::wstring BrelkCannotAnswerStatus() const override;
     // The current operation page's status line holds an operation's outcome,
     // which a device notice leaves alone.
     bool ShowsOperationOutcome() const override;

@@ -77,11 +77,11 @@ public:
         Note(IsUiThread());
         print.push_back(enable);
     }
-    void PrepareForSelection(bool isSupported) override
+    void PrepareForSelection(bool isSupported, const StatusText& status, COLORREF colour) override
     {
         supported = isSupported;
         ++prepared;
-        statuses.emplace_back(GetLanguageManager().GetText(L"READY"), 0xFF0000);
+        statuses.emplace_back(status(), colour);
         idText.clear();
         copiedId.reset();
         pane.SetAllValues(L"");
