@@ -189,24 +189,17 @@ uint64_t MaxIdOf(const CSensorParam* record)
 std::wstring IdRangeText(uint64_t max)
 {
     // The language's text is a format from a file: only its one number is filled.
-    const std::wstring format = GetLanguageManager().GetTextOr(L"ID_RANGE", L"Invalid data !\r\nRange:0-%u");
+    const std::wstring format = GetLanguageManager().GetText(L"ID_RANGE");
     return FormatOneNumber(format, static_cast<long long>(std::min<uint64_t>(max, INT64_MAX)));
 }
 
-std::wstring SensorNotSupportedText()
-{
-    return GetLanguageManager().GetTextOr(L"SENSOR_NOT_SUPPORTED", L"Not supported this sensor!");
-}
+std::wstring SensorNotSupportedText() { return GetLanguageManager().GetText(L"SENSOR_NOT_SUPPORTED"); }
 
 std::wstring SensorDataText(MemberState found)
 {
     switch (found) {
-    case MemberState::kMissing:
-        return GetLanguageManager().GetTextOr(
-            L"SENSOR_DATA_MISSING", L"The sensor data is missing or cannot be read: install the program again");
-    case MemberState::kDamaged:
-        return GetLanguageManager().GetTextOr(L"SENSOR_DATA_DAMAGED",
-                                              L"The sensor data is damaged: install the program again");
+    case MemberState::kMissing: return GetLanguageManager().GetText(L"SENSOR_DATA_MISSING");
+    case MemberState::kDamaged: return GetLanguageManager().GetText(L"SENSOR_DATA_DAMAGED");
     case MemberState::kWhole: break;
     }
     return {};
@@ -237,12 +230,7 @@ std::wstring FormatIdText(uint32_t id, bool hex, const CSensorParam* record)
 
 bool IsBlankSensorId(uint32_t id) { return id == kUnwrittenId || id == kErasedId; }
 
-std::wstring BlankIdText()
-{
-    return GetLanguageManager().GetTextOr(
-        L"ID_BLANK", L"0 and FFFFFFFF (4294967295) are no sensor identifier: a blank sensor holds them.\r\n"
-                     L"Nothing was written: use another identifier.");
-}
+std::wstring BlankIdText() { return GetLanguageManager().GetText(L"ID_BLANK"); }
 
 GeneratedId GenerateSensorId(const CSensorParam& record, unsigned sensorCode, const std::wstring& firstid, bool hex,
                              int seed)

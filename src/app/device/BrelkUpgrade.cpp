@@ -35,21 +35,12 @@ constexpr uint32_t kFinishedPauseMs = 500;
 // Far beyond any Brelk's flash; a bigger member is no firmware of ours.
 constexpr size_t kMaxImageSize = 1u << 20;
 
-// The progress window's texts, in the user's language (English when a
-// language file lacks them).
+// The progress window's texts.
 constexpr wchar_t kUpgradingKey[] = L"BRELK_UPGRADE_PROGRESS";
-constexpr wchar_t kUpgradingText[] = L"Brelk upgrading......";
 constexpr wchar_t kCompletedKey[] = L"BRELK_UPGRADE_DONE";
-constexpr wchar_t kCompletedText[] = L"The Brelk upgrade is complete";
 constexpr wchar_t kCloseRefusedKey[] = L"BRELK_UPGRADE_CLOSE_REFUSED";
-constexpr wchar_t kCloseRefusedText[] = L"The Brelk is being upgraded. Please wait until it has finished.";
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
-
-std::wstring TextOr(const wchar_t* key, const wchar_t* fallback)
-{
-    return GetLanguageManager().GetTextOr(key, fallback);
-}
 
 // The Brelk left the bus: seen removed, its node gone, or its line hung up.
 bool BrelkPulled() { return BrelkUnplugged() || BrelkLineHungUp(); }
@@ -89,7 +80,7 @@ void CBrelkUpgrade::ShowMessage(const std::wstring& text) const
     MessageBox(&m_owner, text, Text(L"APP_TITLE"), MB_OK);
 }
 
-void CBrelkUpgrade::RefuseClose() const { ShowMessage(TextOr(kCloseRefusedKey, kCloseRefusedText)); }
+void CBrelkUpgrade::RefuseClose() const { ShowMessage(Text(kCloseRefusedKey)); }
 
 void CBrelkUpgrade::Fail(const std::wstring& text, bool restartAwaited)
 {
@@ -230,10 +221,10 @@ int CBrelkUpgrade::Transfer()
     const WakeEvent* stop = StopToWatch();
     Sleep(kWindowDelayMs);
     m_pWindow->ShowWindow(SW_SHOW);
-    SetProgress(TextOr(kUpgradingKey, kUpgradingText));
+    SetProgress(Text(kUpgradingKey));
     if (!RestartIntoLoader(stop) || !LoadImageIntoLoader(stop))
         return 0;
-    SetProgress(TextOr(kCompletedKey, kCompletedText));
+    SetProgress(Text(kCompletedKey));
     Sleep(kFinishedPauseMs);
     m_pWindow->ShowWindow(SW_HIDE);
     FreeImage();
@@ -309,7 +300,7 @@ int CBrelkUpgrade::SendUpgradeBlocks(const uint8_t* image, size_t size)
             wchar_t text[64];
             std::swprintf(text, 64, L"%d%%",
                           static_cast<int>(static_cast<double>(i) / static_cast<double>(blocks.size()) * 100));
-            SetProgress(TextOr(kUpgradingKey, kUpgradingText) + text);
+            SetProgress(Text(kUpgradingKey) + text);
         }
         if (!LoaderWriteBlock(image, blocks[i], i, stop))
             return 0;

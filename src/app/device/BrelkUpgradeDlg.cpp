@@ -17,7 +17,6 @@ const Color kWarningInk(0xFFC0392B);
 const CRect kStatusRect(20, 24, kWidth - 20, 56);
 const RectF kWarningRect(20, 70, kWidth - 40, 30);
 constexpr wchar_t kWarningKey[] = L"BRELK_UPGRADE_NO_UNPLUG";
-constexpr wchar_t kWarning[] = L"Do not unplug the Brelk until the upgrade has finished.";
 
 } // namespace
 
@@ -91,7 +90,7 @@ void CBrelkUpgradeDlg::OnPaint(Graphics& g)
     g.DrawLine(border, 1, 0, bottom, right, bottom);
     g.DrawLine(border, 1, 0, 0, 0, bottom);
     g.DrawLine(border, 1, right, 0, right, bottom);
-    g.DrawString(GetLanguageManager().GetTextOr(kWarningKey, kWarning), Font(L"Arial", 10), kWarningInk, kWarningRect,
+    g.DrawString(GetLanguageManager().GetText(kWarningKey), Font(L"Arial", 10), kWarningInk, kWarningRect,
                  StringFormat(StringAlignmentNear, StringAlignmentNear));
 }
 

@@ -40,11 +40,7 @@ constexpr const wchar_t* kRelearnAsks = L"O";
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
 
 // Program refused for a sensor the selection's records do not let this program write.
-std::wstring NotProgrammableText()
-{
-    return GetLanguageManager().GetTextOr(L"PROGRAM_NOT_SUPPORT_SENSOR",
-                                          L"program not support the sensor on this version!");
-}
+std::wstring NotProgrammableText() { return GetLanguageManager().GetText(L"PROGRAM_NOT_SUPPORT_SENSOR"); }
 
 } // namespace
 

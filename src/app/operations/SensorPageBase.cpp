@@ -366,8 +366,7 @@ SelectionLines CSensorPageBase::ComposeLines() const
     // The copy page keeps a long OEM line whole (cut before the pane).
     return ComposeSelectionLines(vehicle, texts.GetText(L"CAR_MODEL"), brand, model, year, maker, oem,
                                  texts.GetText(L"PART_NUMBER"), partNo, m_nPageType != kPageTypeCopy,
-                                 texts.GetTextOr(L"SENSOR_MANUFACTURER", L"Sensor Manufacturer:"),
-                                 texts.GetTextOr(L"OEM_NO", L"OEM No:"));
+                                 texts.GetText(L"SENSOR_MANUFACTURER"), texts.GetText(L"OEM_NO"));
 }
 
 std::wstring CSensorPageBase::SupportText(bool* blocked) const
@@ -376,7 +375,7 @@ std::wstring CSensorPageBase::SupportText(bool* blocked) const
     const int frequency = SensorFrequencyOf(SensorRecord());
     // A sensor whose frequency is not known is not said to send on 0 MHz.
     const std::wstring prompt = frequency == kFrequencyUnknown
-                                    ? texts.GetTextOr(L"SUPPORTE_SENSOR_PROMPT_NO_FREQUENCY", L"Programmable sensor")
+                                    ? texts.GetText(L"SUPPORTE_SENSOR_PROMPT_NO_FREQUENCY")
                                     : FormatOneNumber(texts.GetText(L"SUPPORTE_SENSOR_PROMPT"), frequency);
     const Selection* selection = GetHostSelection();
     // Sensor parameters that are missing or damaged are the program's fault,

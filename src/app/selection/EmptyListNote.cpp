@@ -8,24 +8,19 @@ namespace {
 constexpr Color kNoteInk{0xFF797D80};
 constexpr float kNoteInset = 20;
 
-std::wstring TextOr(const wchar_t* key, const wchar_t* fallback)
-{
-    return GetLanguageManager().GetTextOr(key, fallback);
-}
+std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
 
-// The keys (and English texts) that say a page's records are missing or damaged.
-struct RecordsTexts {
-    const wchar_t* missingKey;
+// The keys of the texts that say a page's records are missing or damaged.
+struct RecordsKeys {
     const wchar_t* missing;
-    const wchar_t* damagedKey;
     const wchar_t* damaged;
 };
 
-std::wstring RecordsText(MemberState found, const RecordsTexts& texts)
+std::wstring RecordsText(MemberState found, const RecordsKeys& keys)
 {
     switch (found) {
-    case MemberState::kMissing: return TextOr(texts.missingKey, texts.missing);
-    case MemberState::kDamaged: return TextOr(texts.damagedKey, texts.damaged);
+    case MemberState::kMissing: return Text(keys.missing);
+    case MemberState::kDamaged: return Text(keys.damaged);
     case MemberState::kWhole: break;
     }
     return {};
@@ -33,25 +28,20 @@ std::wstring RecordsText(MemberState found, const RecordsTexts& texts)
 
 } // namespace
 
-std::wstring NoMatchText() { return TextOr(L"SEARCH_NO_MATCH", L"Nothing matches the search."); }
+std::wstring NoMatchText() { return Text(L"SEARCH_NO_MATCH"); }
 
-std::wstring ChooseModelText() { return TextOr(L"CHOOSE_MODEL", L"Choose a model on the left."); }
+std::wstring ChooseModelText() { return Text(L"CHOOSE_MODEL"); }
 
-std::wstring LoadingText() { return TextOr(L"RECORDS_LOADING", L"Loading the catalog..."); }
+std::wstring LoadingText() { return Text(L"RECORDS_LOADING"); }
 
 std::wstring RegionRecordsText(MemberState found)
 {
-    return RecordsText(
-        found, {L"VEHICLE_DATA_MISSING",
-                L"The vehicle data of this region is missing or cannot be read: install the program again",
-                L"VEHICLE_DATA_DAMAGED", L"The vehicle data of this region is damaged: install the program again"});
+    return RecordsText(found, {L"VEHICLE_DATA_MISSING", L"VEHICLE_DATA_DAMAGED"});
 }
 
 std::wstring PartNoRecordsText(MemberState found)
 {
-    return RecordsText(found, {L"PARTNO_DATA_MISSING",
-                               L"The part-number data is missing or cannot be read: install the program again",
-                               L"PARTNO_DATA_DAMAGED", L"The part-number data is damaged: install the program again"});
+    return RecordsText(found, {L"PARTNO_DATA_MISSING", L"PARTNO_DATA_DAMAGED"});
 }
 
 void DrawEmptyListNote(Graphics& g, const CRect& area, const std::wstring& text)

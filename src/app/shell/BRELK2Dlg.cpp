@@ -61,11 +61,6 @@ constexpr UINT_PTR kLanguageNoteTimer = 7302;
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
 
-std::wstring TextOr(const wchar_t* key, const wchar_t* fallback)
-{
-    return GetLanguageManager().GetTextOr(key, fallback);
-}
-
 bool IsOperationPage(int pageId) { return pageId >= kPageTestSensor && pageId <= kPageCopySensor; }
 
 ScreenInfo PrimaryScreen() { return ScreenInfo{UiApp::GetScreenSize(), UiApp::GetWorkArea()}; }
@@ -354,8 +349,7 @@ void CBRELK2Dlg::OpenDocument(const std::wstring& path)
 {
     // The user learns which document is missing instead of seeing nothing happen.
     if (!PathExists(ResolvePath(WideToUtf8(path)))) {
-        MessageBox(this, TextOr(L"DOCUMENT_NOT_FOUND", L"The document was not found:") + L"\n" + path,
-                   Text(L"APP_TITLE"), MB_OK);
+        MessageBox(this, Text(L"DOCUMENT_NOT_FOUND") + L"\n" + path, Text(L"APP_TITLE"), MB_OK);
         return;
     }
     if (!m_viewer.Open(GetSafeHwnd(), path)) {
@@ -370,8 +364,7 @@ void CBRELK2Dlg::OpenDocument(const std::wstring& path)
 
 void CBRELK2Dlg::SayDocumentNotOpened(const std::wstring& path)
 {
-    MessageBox(this, TextOr(L"DOCUMENT_NOT_OPENED", L"The document could not be opened:") + L"\n" + path,
-               Text(L"APP_TITLE"), MB_OK);
+    MessageBox(this, Text(L"DOCUMENT_NOT_OPENED") + L"\n" + path, Text(L"APP_TITLE"), MB_OK);
 }
 
 void CBRELK2Dlg::OnTimer(UINT_PTR id)
