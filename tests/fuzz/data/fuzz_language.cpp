@@ -2,7 +2,7 @@
 // manager itself. The first byte chooses which: even, the bytes are the string
 // file of the language "FZ" (listed by a fixed "LangConfig.xml"); odd, they are
 // "LangConfig.xml" itself and every language it lists is loaded. A load that
-// fails leaves the texts and the code of the language loaded before it; one
+// fails leaves no language current and the built-in English showing; one
 // that succeeds makes its code the current one.
 #include "CodePage.h"
 #include "DataFixtures.h"
@@ -25,18 +25,25 @@ const TempFolder& Folder()
 // The language every input starts from, and one of its texts.
 const std::string kBaseFile = MakeLanguageXml({{"PROBE", "base"}, {"UNIT_C", ""}});
 
+// A text every built-in English has, as no language file gives it.
+std::wstring& BuiltinTitle()
+{
+    static std::wstring title;
+    return title;
+}
+
 void CheckLoad(CLanguage& language, const std::wstring& code)
 {
-    const std::wstring before = language.GetCurrentCode();
-    const std::wstring probe = language.GetText(L"PROBE");
     const int result = language.LoadLanguage(code);
     if (result == 0) {
         if (language.GetCurrentCode() != code)
             __builtin_trap();
         return;
     }
-    if (language.GetCurrentCode() != before || language.GetText(L"PROBE") != probe)
-        __builtin_trap(); // a failed load changed the texts
+    // Nothing of the language before stays, and the window is never blank.
+    if (!language.GetCurrentCode().empty() || !language.GetText(L"PROBE").empty() ||
+        language.GetText(L"APP_TITLE") != BuiltinTitle() || BuiltinTitle().empty())
+        __builtin_trap();
 }
 
 } // namespace
@@ -45,6 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     setenv("BRELK_PROGRAM_DIR", Folder().Path().c_str(), 1);
     Folder().Write("Language/Base.xml", kBaseFile);
+    BuiltinTitle() = CLanguage().GetText(L"APP_TITLE");
     return 0;
 }
 
