@@ -1,5 +1,6 @@
 // The real termios path against brelk-sim on a pseudo-terminal.
 #include "BrelkCommands.h"
+#include "BrelkLoader.h"
 #include "ByteText.h"
 #include "FirmwareContainerWriter.h"
 #include "SearchUsbPort.h"
@@ -298,6 +299,60 @@ TEST(BrelkSimPty, AV1V3SensorTakesTheBootUpdateAndIsAV4SensorAfterIt)
     EXPECT_TRUE(WaitForBenchLine(state, 0x2348, [](const BenchRecordLine& l) {
         return l.inRange && l.held == 0xFFFFFFFFu && l.family == "F6V1";
     })) << dir.Read("bench.txt");
+}
+
+// In its loader it runs no sensor firmware: a sensor exchange, a signal step,
+// a reset and the version query go unanswered, and only the loader's own
+// commands are answered. Its firmware beside it, for the difference.
+TEST(BrelkSimPty, InItsLoaderItAnswersOnlyTheLoadersOwnCommands)
+{
+    constexpr int kAnswerMs = 300;
+    const uint8_t kSignalStep[] = {0xAA, 0x55, 0xF5};
+    const uint8_t kReset[] = {0xAA, 0x55, 0xF2, 0xFF};
+    for (const bool inLoader : {false, true}) {
+        SCOPED_TRACE(inLoader ? "in its loader" : "its firmware");
+        TempFolder dir;
+        ScopedEnv ports("BRELK_PORTS_DIR", dir.File("ports"));
+        ScopedDataFolder data;
+        std::vector<const char*> more;
+        if (inLoader)
+            more.push_back("--in-loader");
+        SimProcess sim(dir, 8, "1234", more);
+        ASSERT_TRUE(sim.Running());
+        g_nBrelkPort = 8;
+        ASSERT_TRUE(SerialOpen(8));
+        EXPECT_EQ(GetBrelkVersion(), inLoader ? L"" : L"V6.11");
+        uint8_t answer[16] = {};
+        ASSERT_EQ(SendCommand(sizeof kSignalStep, kSignalStep), 1);
+        const int signalAnswer = ReceiveBytes(sizeof answer, answer, kAnswerMs);
+        if (inLoader) {
+            EXPECT_EQ(signalAnswer, -1);
+        } else {
+            ASSERT_GE(signalAnswer, 3);
+            EXPECT_EQ(ToHex(CBinary(answer, 3)), "B4 96 F5");
+        }
+        ASSERT_EQ(SendCommand(sizeof kReset, kReset), 1);
+        EXPECT_EQ(ReceiveBytes(sizeof answer, answer, kAnswerMs), -1);
+        {
+            CTsF7V4Program program(0, 0);
+            CTsFrame reply;
+            EXPECT_EQ(program.SendRecvSensor(0x1234, Hex("20"), 100, &reply), !inLoader);
+        }
+        ASSERT_TRUE(SerialOpen(8));
+        EXPECT_EQ(BrelkIsInLoader(), inLoader);
+        if (inLoader) {
+            EXPECT_TRUE(LoaderExchange(nullptr));
+        }
+        SerialClose();
+        g_nBrelkPort = 0;
+        // Whatever it answered, everything came.
+        std::vector<std::string> seen;
+        for (int i = 0; i < 100 && std::find(seen.begin(), seen.end(), "C9") == seen.end(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            seen = sim.Recorded();
+        }
+        EXPECT_TRUE(InOrder(seen, {"C8", "F5", "F2", "F1", "C9"})) << seen.size();
+    }
 }
 
 TEST(BrelkSimPty, HelpSaysWhatItDoesAndABadLineIsRefused)

@@ -2,6 +2,13 @@
 
 #include "FakeSerialPort.h"
 
+namespace {
+
+// AA 55 and the command byte.
+constexpr size_t kCommandHead = 3;
+
+} // namespace
+
 BrelkSimulator::BrelkSimulator() : m_version(std::string("V6.11\0", 6))
 {
     // Version query: AA 55 C8 01 00 00 68.
@@ -27,6 +34,12 @@ void BrelkSimulator::SetHandler(uint8_t command, Handler handler)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_handlers[command] = std::move(handler);
+}
+
+void BrelkSimulator::SetKnownCommands(Knows knows)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_knows = std::move(knows);
 }
 
 std::vector<uint8_t> BrelkSimulator::Feed(const uint8_t* data, size_t length)
@@ -70,7 +83,7 @@ std::vector<std::vector<uint8_t>> BrelkSimulator::FeedParts(const uint8_t* data,
             ++pos;
             continue;
         }
-        if (pos + 3 > m_pending.size())
+        if (pos + kCommandHead > m_pending.size())
             break;
         if (m_pending[pos + 1] != 0x55) {
             ++pos;
@@ -83,10 +96,13 @@ std::vector<std::vector<uint8_t>> BrelkSimulator::FeedParts(const uint8_t* data,
             continue;
         }
         Handler handler = it->second;
+        Knows knows = m_knows;
         std::vector<uint8_t> bytes(m_pending.begin() + static_cast<long>(pos), m_pending.end());
         const unsigned drops = m_drops;
         lock.unlock();
-        int used = handler(*this, bytes.data(), bytes.size(), reply);
+        // A command that what runs does not know came, and is passed over.
+        const bool known = !knows || knows(command);
+        int used = known ? handler(*this, bytes.data(), bytes.size(), reply) : static_cast<int>(kCommandHead);
         lock.lock();
         // The handler cut the line: nothing of what was pending is left.
         if (m_drops != drops) {

@@ -2,7 +2,9 @@
 // A simulated Brelk: takes the bytes the client writes and gives back what a
 // Brelk would answer. Commands start AA 55 and a command byte; each command
 // byte has a handler, so protocol models (command frames, simulated sensors)
-// plug in beside the built-in version query and signal steps.
+// plug in beside the built-in version query and signal steps. What the Brelk
+// runs (its firmware or its loader) knows only its own commands
+// (SetKnownCommands).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +34,13 @@ public:
     // The same answer in the parts that are sent kReplyPauseMs apart.
     std::vector<std::vector<uint8_t>> FeedParts(const uint8_t* data, size_t length);
     void SetHandler(uint8_t command, Handler handler);
+    // Whether what the Brelk runs now knows the command. One it does not know
+    // is recorded as come, but its handler does not run: no answer, no
+    // effect, and what follows its first three bytes is read as any other
+    // bytes are. Called without the simulator's lock held. Unset: every
+    // command with a handler is known.
+    using Knows = std::function<bool(uint8_t command)>;
+    void SetKnownCommands(Knows knows);
     // The next `length` bytes are no command: they go to the handler whole.
     // Called from a handler.
     void ExpectRaw(size_t length, RawHandler handler);
@@ -48,9 +57,9 @@ public:
     // The signal steps received (F5, F6, F7, F9, FA), in order.
     std::vector<uint8_t> Signals() const;
     void ClearSignals();
-    // Command bytes of every command taken, in order.
+    // Command bytes of every command that came, answered or not, in order.
     std::vector<uint8_t> Commands() const;
-    // Called with each command byte as it is taken (the pty tool records them).
+    // Called with each command byte as it comes (the pty tool records them).
     void SetCommandObserver(std::function<void(uint8_t)> observer);
 
     // Connects the simulator as the peer of a fake port.
@@ -69,6 +78,7 @@ private:
     std::vector<size_t> m_pauses; // of the answer being built
     unsigned m_drops = 0;         // DropPending calls, which may come from a handler
     std::map<uint8_t, Handler> m_handlers;
+    Knows m_knows;
     std::string m_version;
     std::vector<uint8_t> m_signals;
     std::vector<uint8_t> m_commands;

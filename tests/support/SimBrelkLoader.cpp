@@ -1,6 +1,18 @@
 #include "SimBrelkLoader.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
+
+constexpr uint8_t kEnter = 0xCF;
+constexpr uint8_t kIdentify = 0xC9;
+constexpr uint8_t kExchange = 0xC0;
+constexpr uint8_t kPrepare = 0xC2;
+constexpr uint8_t kHeader = 0xC1;
+constexpr uint8_t kFinish = 0xC3;
+constexpr uint8_t kRestart = 0xC4;
+constexpr uint8_t kLoaderCommands[] = {kEnter, kIdentify, kExchange, kPrepare, kHeader, kFinish, kRestart};
 
 constexpr uint8_t kReplyLoader = 0x80;
 constexpr uint8_t kReplyExchange = 0x81;
@@ -13,7 +25,7 @@ constexpr uint8_t kReplyDataFailed = 0xE4;
 
 constexpr size_t kHeaderLength = 10;
 constexpr size_t kSixByteCommand = 8; // AA 55 cmd and five bytes
-constexpr size_t kVersionQueryLength = 7;
+constexpr int kBareCommand = 3;       // AA 55 cmd
 // Behind the block's bytes: the 32-bit sum, a zero and the index's low byte.
 constexpr size_t kFrameTail = 6;
 const char kIdentity[] = "BRELK"; // sent with its terminator
@@ -29,38 +41,31 @@ uint32_t Le32(const uint8_t* p)
 SimBrelkLoader::SimBrelkLoader(BrelkSimulator& sim) : m_sim(sim)
 {
     using Reply = std::vector<uint8_t>;
-    sim.SetHandler(0xC8, [this](BrelkSimulator&, const uint8_t* data, size_t length, Reply& reply) {
-        return OnVersionQuery(data, length, reply);
-    });
-    sim.SetHandler(0xCF, [this](BrelkSimulator&, const uint8_t*, size_t, Reply& reply) {
+    // The handlers below run only where Knows lets them: in the loader, and CF in the firmware too.
+    sim.SetKnownCommands([this](uint8_t command) { return Knows(command); });
+    sim.SetHandler(kEnter, [this](BrelkSimulator&, const uint8_t*, size_t, Reply& reply) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_mode == Mode::Silent)
-                return 3;
             m_mode = Mode::Loader;
             m_finished = false;
         }
         Answer(kReplyLoader, reply);
         Restarted(Restart::IntoLoader);
-        return 3;
+        return kBareCommand;
     });
-    sim.SetHandler(0xC9, [this](BrelkSimulator&, const uint8_t*, size_t, Reply& reply) {
-        if (InLoader())
-            reply.insert(reply.end(), kIdentity, kIdentity + sizeof kIdentity);
-        return 3;
+    sim.SetHandler(kIdentify, [](BrelkSimulator&, const uint8_t*, size_t, Reply& reply) {
+        reply.insert(reply.end(), kIdentity, kIdentity + sizeof kIdentity);
+        return kBareCommand;
     });
-    sim.SetHandler(0xC0, [this](BrelkSimulator&, const uint8_t*, size_t length, Reply& reply) {
+    sim.SetHandler(kExchange, [this](BrelkSimulator&, const uint8_t*, size_t length, Reply& reply) {
         if (length < kSixByteCommand)
             return 0;
-        if (InLoader())
-            Answer(kReplyExchange, reply);
+        Answer(kReplyExchange, reply);
         return static_cast<int>(kSixByteCommand);
     });
-    sim.SetHandler(0xC2, [this](BrelkSimulator&, const uint8_t*, size_t length, Reply& reply) {
+    sim.SetHandler(kPrepare, [this](BrelkSimulator&, const uint8_t*, size_t length, Reply& reply) {
         if (length < kSixByteCommand)
             return 0;
-        if (!InLoader())
-            return static_cast<int>(kSixByteCommand);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_flash.clear();
@@ -69,12 +74,10 @@ SimBrelkLoader::SimBrelkLoader(BrelkSimulator& sim) : m_sim(sim)
         Answer(kReplyPrepare, reply);
         return static_cast<int>(kSixByteCommand);
     });
-    sim.SetHandler(0xC1, [this](BrelkSimulator& s, const uint8_t* data, size_t length, Reply& reply) {
+    sim.SetHandler(kHeader, [this](BrelkSimulator& s, const uint8_t* data, size_t length, Reply& reply) {
         return OnHeader(s, data, length, reply);
     });
-    sim.SetHandler(0xC3, [this](BrelkSimulator&, const uint8_t*, size_t, Reply& reply) {
-        if (!InLoader())
-            return 3;
+    sim.SetHandler(kFinish, [this](BrelkSimulator&, const uint8_t*, size_t, Reply& reply) {
         uint8_t code;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -86,13 +89,11 @@ SimBrelkLoader::SimBrelkLoader(BrelkSimulator& sim) : m_sim(sim)
             }
         }
         Answer(code, reply);
-        return 3;
+        return kBareCommand;
     });
-    sim.SetHandler(0xC4, [this](BrelkSimulator&, const uint8_t*, size_t, Reply&) {
+    sim.SetHandler(kRestart, [this](BrelkSimulator&, const uint8_t*, size_t, Reply&) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_mode != Mode::Loader)
-                return 3;
             if (m_silentAfterRestart)
                 m_mode = Mode::Silent;
             else if (m_finished) {
@@ -101,7 +102,7 @@ SimBrelkLoader::SimBrelkLoader(BrelkSimulator& sim) : m_sim(sim)
             }
         }
         Restarted(Restart::IntoFirmware);
-        return 3;
+        return kBareCommand;
     });
 }
 
@@ -121,6 +122,25 @@ bool SimBrelkLoader::InLoader() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_mode == Mode::Loader;
+}
+
+void SimBrelkLoader::StartSilent()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mode = Mode::Silent;
+}
+
+bool SimBrelkLoader::Knows(uint8_t command) const
+{
+    const bool ofTheLoader =
+        std::find(std::begin(kLoaderCommands), std::end(kLoaderCommands), command) != std::end(kLoaderCommands);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    switch (m_mode) {
+    case Mode::Firmware: return !ofTheLoader || command == kEnter;
+    case Mode::Loader: return ofTheLoader;
+    case Mode::Silent: return false;
+    }
+    return false;
 }
 
 void SimBrelkLoader::SetRestartObserver(std::function<void(Restart)> observer)
@@ -195,29 +215,10 @@ int SimBrelkLoader::DataFramesRefused() const
     return m_refused;
 }
 
-int SimBrelkLoader::OnVersionQuery(const uint8_t*, size_t length, std::vector<uint8_t>& reply)
-{
-    if (length < kVersionQueryLength)
-        return 0;
-    // The loader knows no version; only the firmware answers.
-    bool firmware;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        firmware = m_mode == Mode::Firmware;
-    }
-    if (firmware) {
-        const std::string version = m_sim.Version();
-        reply.insert(reply.end(), version.begin(), version.end());
-    }
-    return static_cast<int>(kVersionQueryLength);
-}
-
 int SimBrelkLoader::OnHeader(BrelkSimulator& sim, const uint8_t* data, size_t length, std::vector<uint8_t>& reply)
 {
     if (length < kHeaderLength)
         return 0;
-    if (!InLoader())
-        return static_cast<int>(kHeaderLength);
     const Header header{Le32(data + 3), static_cast<uint16_t>(data[7] | (data[8] << 8))};
     std::function<void()> action;
     uint8_t code = kReplyHeader;

@@ -13,9 +13,12 @@
 //   AA 55 C3                   finish                       B4 96 85 when every block came, else B4 96 E0
 //   AA 55 C4                   restart                      none; runs the new firmware when finished
 //
-// Replies are six bytes: B4 96, the code, 00 00 FF. In the loader the version
-// query goes unanswered. Written from the command table alone: it shares no
-// code with the client's upgrade.
+// Replies are six bytes: B4 96, the code, 00 00 FF. The loader runs no
+// sensor firmware: it answers these alone, and its firmware's commands (the
+// version query, command frames, the reset, the signal steps) reach nothing
+// there. The firmware knows CF of these, and no other. A silent Brelk answers
+// nothing at all. Written from the command table alone: it shares no code
+// with the client's upgrade.
 #include "BrelkSimulator.h"
 
 #include <cstdint>
@@ -30,7 +33,8 @@ public:
     static constexpr uint32_t kFlashBase = 0x08004000;
     static constexpr uint32_t kBlockSize = 0x800;
 
-    // Takes over the loader commands and the version query of the simulator.
+    // Takes over the loader commands, and decides which commands the
+    // simulator knows: those of what runs (BrelkSimulator::SetKnownCommands).
     explicit SimBrelkLoader(BrelkSimulator& sim);
     SimBrelkLoader(const SimBrelkLoader&) = delete;
     SimBrelkLoader& operator=(const SimBrelkLoader&) = delete;
@@ -40,6 +44,8 @@ public:
     // Starts in the loader, as a Brelk left half-written does.
     void StartInLoader();
     bool InLoader() const;
+    // Starts silent: it answers nothing at all.
+    void StartSilent();
 
     // When the Brelk leaves the application for the loader (CF), the loader
     // for the application (C4), or resets in its loader (ResetAtBlock): a real
@@ -80,7 +86,8 @@ public:
 private:
     enum class Mode { Firmware, Loader, Silent };
 
-    int OnVersionQuery(const uint8_t* data, size_t length, std::vector<uint8_t>& reply);
+    // Whether what runs now knows the command.
+    bool Knows(uint8_t command) const;
     int OnHeader(BrelkSimulator& sim, const uint8_t* data, size_t length, std::vector<uint8_t>& reply);
     void OnDataFrame(const Header& header, const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply);
     // Appends B4 96 code 00 00 FF, in two parts when replies are split.

@@ -5,9 +5,10 @@
 // and a terminating zero, and hands each command frame to the simulated
 // sensors of the bench group in range (SimBench.h). Its firmware loader takes
 // an upgrade to "V6.11": a Brelk started with another version is upgraded by
-// the client. Like a USB Brelk it leaves the bus and comes back under a new
-// terminal when it restarts into its loader and out of it. Runs until
-// interrupted.
+// the client. The loader answers only its own commands: while the Brelk is in
+// it, no sensor is reached and no version or signal answered. Like a USB
+// Brelk it leaves the bus and comes back under a new terminal when it
+// restarts into its loader and out of it. Runs until interrupted.
 #include "BrelkSimulator.h"
 #include "DeviceMap.h"
 #include "PtyBrelk.h"

@@ -122,7 +122,8 @@ protected:
             Plug(true);
             break;
         case Connection::Silent:
-            brelk.sim.SetVersion("");
+            // Nothing answers: no version, no loader, no sensor exchange.
+            brelk.loader.StartSilent();
             Plug(true);
             break;
         case Connection::OtherVersion:
