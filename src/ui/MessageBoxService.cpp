@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <algorithm>
 #include <atomic>
 #include <vector>
 

@@ -227,7 +227,7 @@ public:
 
     DownloadTransfer(CDownloadCtrl* job, const std::string& url, const Files& files,
                      const CDownloadCtrl::Limits& limits, const FreeSpaceQuery& freeSpace)
-        : m_job(job), m_url(url), m_tmpPath(files.tmpPath), m_files(files), m_limits(limits), m_freeSpace(freeSpace)
+        : m_job(job), m_url(url), m_files(files), m_limits(limits), m_freeSpace(freeSpace)
     {
     }
 
@@ -258,7 +258,6 @@ private:
 
     CDownloadCtrl* m_job;
     const std::string& m_url;
-    const std::string& m_tmpPath;
     const Files& m_files;
     const CDownloadCtrl::Limits& m_limits;
     const FreeSpaceQuery& m_freeSpace;
@@ -360,7 +359,7 @@ std::string DownloadTransfer::Validator() const
 
 bool DownloadTransfer::OpenTmp(uint64_t keep)
 {
-    m_tmp.Reset(::open(m_tmpPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    m_tmp.Reset(::open(m_files.tmpPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (m_tmp.Get() < 0)
         return false;
     struct stat st;
@@ -379,7 +378,7 @@ DownloadTransfer::Outcome DownloadTransfer::Fits(uint64_t total, uint64_t kept)
     if (total > m_limits.maxBytes)
         return Outcome::TooLarge;
     uint64_t free = 0;
-    const bool known = AskFreeSpace(m_freeSpace, m_tmpPath, free);
+    const bool known = AskFreeSpace(m_freeSpace, m_files.tmpPath, free);
     m_needed = total - std::min(total, kept);
     m_available = known ? free : kRoomUnknown;
     return !known || m_needed <= free ? Outcome::Transferred : Outcome::NoRoom;
@@ -441,7 +440,7 @@ bool DownloadTransfer::DecideWhole()
     // is weighed against the disk.
     const bool same = m_existing > 0 && m_files.recorded.Matches(m_total, Validator(), false);
     if (m_existing > 0 && !same)
-        DropPartial(m_tmpPath, m_files.originPath);
+        DropPartial(m_files.tmpPath, m_files.originPath);
     const uint64_t have = same ? m_existing : 0;
     if (!StartBody(have))
         return false;
@@ -646,7 +645,7 @@ int DownloadTransfer::Conclude(Outcome outcome, const std::string& error, const 
     case Outcome::OpenFailed:
         // A local fault, never the network's: the user learns which path.
         m_job->ShowMessage(kOpenFailedText, quiet);
-        m_job->Refused(m_url, DownloadRefused{DownloadRefusal::Blocked, 0, 0, m_tmpPath});
+        m_job->Refused(m_url, DownloadRefused{DownloadRefusal::Blocked, 0, 0, m_files.tmpPath});
         break;
     case Outcome::OtherStatus:
     case Outcome::StartAgain: result = 1; break;
@@ -658,13 +657,13 @@ int DownloadTransfer::Conclude(Outcome outcome, const std::string& error, const 
             m_job->Refused(m_url, DownloadRefused{DownloadRefusal::NoRoom, m_needed, m_available, {}});
         } else {
             m_job->ShowMessage(kOpenFailedText, quiet);
-            m_job->Refused(m_url, DownloadRefused{DownloadRefusal::Blocked, 0, 0, m_tmpPath});
+            m_job->Refused(m_url, DownloadRefused{DownloadRefusal::Blocked, 0, 0, m_files.tmpPath});
         }
         break;
     case Outcome::TooLarge:
         // Refused before a byte was written. What the ".tmp" holds of a file
         // we never take would only be refused again: it goes.
-        DropPartial(m_tmpPath, m_files.originPath);
+        DropPartial(m_files.tmpPath, m_files.originPath);
         m_job->ShowMessage(kTooLargeText, quiet);
         m_job->Refused(m_url, DownloadRefused{DownloadRefusal::TooLarge, 0, 0, {}});
         result = 1;
@@ -679,7 +678,7 @@ int DownloadTransfer::Conclude(Outcome outcome, const std::string& error, const 
     case Outcome::AlreadyWhole: m_job->Report(m_url, 100); [[fallthrough]];
     case Outcome::Transferred:
         if (m_written == m_total) {
-            if (std::rename(m_tmpPath.c_str(), localPath.c_str()) == 0) {
+            if (std::rename(m_files.tmpPath.c_str(), localPath.c_str()) == 0) {
                 // The owner may hand the file back for a later run (ReturnToPartial).
                 if (DownloadOrigin whole; DownloadOrigin::Read(m_files.originPath, whole))
                     m_job->SetWhole(localPath, whole);

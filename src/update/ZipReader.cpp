@@ -452,10 +452,13 @@ FileTime DosDateTimeToFileTime(uint16_t dosTime, uint16_t dosDate)
     return ft;
 }
 
-bool ZipEnsureDirectories(const std::string& root, const std::string& path)
+bool ZipEnsureDirectories(const std::string& root, const std::string& path, int* error)
 {
-    int error = 0;
-    return OpenFolderChain(root, Segments(NormalizeSeparators(path)), error).Valid();
+    int failed = 0;
+    const bool made = OpenFolderChain(root, Segments(NormalizeSeparators(path)), failed).Valid();
+    if (error)
+        *error = failed;
+    return made;
 }
 
 uint32_t ZipReaderOpen(ZipReader& reader, const std::string& path, const std::string& root)
@@ -567,7 +570,7 @@ uint32_t ZipReaderExtractEntry(ZipReader& reader, const std::wstring& targetName
         // write, has nothing to create.
         if (target.empty())
             return kZipOk;
-        return OpenFolderChain(reader.root, Segments(target), error).Valid() ? kZipOk : FailureOf(error, kZipErrOpen);
+        return ZipEnsureDirectories(reader.root, target, &error) ? kZipOk : FailureOf(error, kZipErrOpen);
     }
     if (target.empty())
         return kZipErrRefused;

@@ -94,8 +94,9 @@ void ZipReaderFree(std::unique_ptr<ZipReader> reader);
 
 // Creates the root when missing, then every folder level of the relative
 // `path` below it. A level that exists as anything but a real folder (a link,
-// a file) fails. True when the whole chain stands.
-bool ZipEnsureDirectories(const std::string& root, const std::string& path);
+// a file) fails. True when the whole chain stands; else `error` (when given)
+// holds the errno of the step that failed, 0 for a name refused.
+bool ZipEnsureDirectories(const std::string& root, const std::string& path, int* error = nullptr);
 
 // DOS time and date words to a file time (same time zone); zero for an invalid date.
 FileTime DosDateTimeToFileTime(uint16_t dosTime, uint16_t dosDate);
