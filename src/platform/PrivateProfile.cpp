@@ -3,8 +3,8 @@
 #include "CodePage.h"
 #include "Paths.h"
 #include "UniqueFile.h"
+#include "WholeIo.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -167,20 +167,6 @@ bool LookUp(const std::wstring& path, const std::wstring& section, const std::ws
 
 bool HasLineBreak(const std::wstring& s) { return s.find_first_of(L"\r\n") != std::wstring::npos; }
 
-// Flushes the folder's entries, so the rename outlives a power loss. The new
-// text is already in place for every reader; a folder that cannot be flushed
-// (some file systems refuse) does not undo that.
-void SyncFolderOf(const std::string& diskPath)
-{
-    const size_t slash = diskPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : diskPath.substr(0, slash));
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool WriteWhole(const std::string& diskPath, const std::string& bytes)
 {
     // A temporary file beside the target, renamed over it once complete.
@@ -191,15 +177,7 @@ bool WriteWhole(const std::string& diskPath, const std::string& bytes)
     // mkstemp makes the file private; keep the mode the settings file had.
     struct stat st;
     ::fchmod(fd, ::stat(diskPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0)
-            ok = errno == EINTR;
-        else
-            done += static_cast<size_t>(n);
-    }
+    bool ok = WriteAll(fd, bytes.data(), bytes.size()) == 0;
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tmp.c_str(), diskPath.c_str()) == 0;

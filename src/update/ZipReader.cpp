@@ -3,6 +3,8 @@
 #include "ByteOrder.h"
 #include "CodePage.h"
 #include "Paths.h"
+#include "UniqueFd.h"
+#include "WholeIo.h"
 
 #include <unzip.h>
 
@@ -30,42 +32,6 @@ constexpr uint16_t kExtendedTimestampId = 0x5455; // "UT"
 constexpr uint32_t kUnixTypeMask = 0xF000;
 constexpr uint32_t kUnixTypeLink = 0xA000;
 constexpr int kMethodStored = 0;
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : m_fd(fd) {}
-    ~UniqueFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    UniqueFd& operator=(UniqueFd&& other) noexcept
-    {
-        if (this != &other) {
-            if (m_fd >= 0)
-                ::close(m_fd);
-            m_fd = other.m_fd;
-            other.m_fd = -1;
-        }
-        return *this;
-    }
-    int Get() const { return m_fd; }
-    bool Valid() const { return m_fd >= 0; }
-    // Closes now; the errno of a failed close (a file system that writes
-    // late reports a full disk here), else 0.
-    int Close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // A failure for lack of room is told apart from any other: the package is
 // not at fault, the disk is.
@@ -293,22 +259,6 @@ UniqueFd OpenFolderChain(const std::string& root, const std::vector<std::string>
     if (!dir.Valid() && error == 0)
         error = errno;
     return dir;
-}
-
-// 0 when all of it was written, else the errno.
-int WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 0;
 }
 
 timespec ToTimespec(const FileTime& ft)
