@@ -31,10 +31,15 @@ public:
     static unsigned int DownloadThreadProc(CDownloadCtrl* job);
     // The transfer itself, on the calling thread: 1 when the server answered
     // (whatever the status), 0 when the request could not be made or failed.
-    // What stands at the target, the ".tmp" or its record and is no file the
-    // job may go on writing (a folder, a link, a read-only file) is removed
-    // first; what cannot be removed is refused as Blocked, naming the path.
+    // The job's paths are cleared first (ClearPaths); what cannot be removed
+    // is refused as Blocked, naming the path.
     static int DownloadFile(CDownloadCtrl* job, const std::string& url, const std::string& localPath, bool quiet);
+    // Clears the paths a download to `localPath` writes (the target, the
+    // ".tmp" and its record): whatever stands there and is no file the job
+    // may go on writing (a folder, a link, which is never followed, a
+    // read-only file) is removed. False, with the path still in the way in
+    // `blocked`, when something cannot be removed.
+    static bool ClearPaths(const std::string& localPath, std::string& blocked);
 
     void SetNotify(CDownloadCtrlNotify* notify) { m_notify = notify; }
     // What the next downloads are for (the release they fetch): a partial is

@@ -1,8 +1,8 @@
 #include "DownloadOrigin.h"
 
 #include "ScopeGuard.h"
+#include "WholeIo.h"
 
-#include <cerrno>
 #include <charconv>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,21 +38,6 @@ bool Value(const std::string& text, const char* key, std::string& value)
     return true;
 }
 
-// The whole buffer through ::read or ::write; false on an error or an early end.
-template <typename Io, typename Bytes> bool Whole(Io io, int fd, Bytes* bytes, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = io(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 bool DownloadOrigin::Read(const std::string& path, DownloadOrigin& origin)
@@ -67,7 +52,7 @@ bool DownloadOrigin::Read(const std::string& path, DownloadOrigin& origin)
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxBytes)
             return false;
         text.resize(static_cast<size_t>(st.st_size));
-        if (!Whole(::read, fd, text.data(), text.size()))
+        if (ReadAll(fd, text.data(), text.size()) != 0)
             return false;
     }
     if (text.rfind(std::string(kHeader) + "\n", 0) != 0)
@@ -96,18 +81,34 @@ bool DownloadOrigin::Write(const std::string& path) const
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    const bool written = Whole(::write, fd, text.data(), text.size());
+    const bool written = WriteAll(fd, text.data(), text.size()) == 0;
     const bool whole = ::close(fd) == 0 && written;
     if (!whole)
         ::unlink(path.c_str());
     return whole;
 }
 
-bool DownloadOrigin::Matches(uint64_t answerLength, const std::string& answerValidator, bool partial) const
+uint64_t DownloadOrigin::Resumable(const std::string& tmpPath, const std::string& originPath, const std::string& url,
+                                   const std::string& offer, DownloadOrigin& recorded)
 {
-    if (answerLength != length)
-        return false;
-    if (!answerValidator.empty())
-        return answerValidator == validator;
-    return partial || validator.empty();
+    struct stat st;
+    const bool plain = ::lstat(tmpPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const uint64_t size = plain ? static_cast<uint64_t>(st.st_size) : 0;
+    if (size > 0 && Read(originPath, recorded) && recorded.url == url && recorded.offer == offer &&
+        size <= recorded.length)
+        return size;
+    Drop(tmpPath, originPath);
+    recorded = DownloadOrigin{};
+    return 0;
+}
+
+void DownloadOrigin::Drop(const std::string& tmpPath, const std::string& originPath)
+{
+    ::unlink(tmpPath.c_str());
+    ::unlink(originPath.c_str());
+}
+
+bool DownloadOrigin::Continues(uint64_t answerTotal, const std::string& answerValidator) const
+{
+    return answerTotal == length && (answerValidator.empty() || answerValidator == validator);
 }

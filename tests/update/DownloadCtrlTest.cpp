@@ -224,9 +224,10 @@ TEST_F(DownloadCtrlTest, AnHttpsAddressIsFetchedOverTlsOrNotAtAll)
 }
 
 // A partial ".tmp" of 500 of 1000 bytes left by a broken transfer, against
-// servers that honour Range and that ignore it; and ".tmp" files that are
-// already whole (a run ended before the rename), too long, or without the
-// record of what they were fetched for.
+// servers that honour Range and that ignore it (whose whole answer is written
+// afresh, never joined to the partial); and ".tmp" files that are already
+// whole (a run ended before the rename), too long, or without the record of
+// what they were fetched for.
 TEST_F(DownloadCtrlTest, ResumesAPartialTemporaryFile)
 {
     enum class Kept { Partial, Whole, Longer, Unrecorded };
@@ -238,10 +239,10 @@ TEST_F(DownloadCtrlTest, ResumesAPartialTemporaryFile)
         std::vector<std::string> ranges;
     } cases[] = {
         {"range honoured", HttpTestServer::Mode::Normal, Kept::Partial, 50, {"bytes=500-"}},
-        {"range ignored", HttpTestServer::Mode::IgnoreRange, Kept::Partial, 50, {"bytes=500-"}},
+        {"range ignored", HttpTestServer::Mode::IgnoreRange, Kept::Partial, 0, {"bytes=500-"}},
         {"wrong content-range starts again", HttpTestServer::Mode::WrongRange, Kept::Partial, 0, {"bytes=500-", ""}},
         {"already whole, range honoured", HttpTestServer::Mode::Normal, Kept::Whole, 100, {"bytes=1000-"}},
-        {"already whole, range ignored", HttpTestServer::Mode::IgnoreRange, Kept::Whole, 100, {"bytes=1000-"}},
+        {"already whole, range ignored", HttpTestServer::Mode::IgnoreRange, Kept::Whole, 0, {"bytes=1000-"}},
         // Longer than the file it was fetched for: no part of that file.
         {"longer than the file, range honoured", HttpTestServer::Mode::Normal, Kept::Longer, 0, {""}},
         {"longer than the file, range ignored", HttpTestServer::Mode::IgnoreRange, Kept::Longer, 0, {""}},
@@ -351,6 +352,20 @@ TEST_F(DownloadCtrlTest, APartialIsResumedOnlyForTheFileItWasFetchedFor)
          other,
          {"bytes=500-"},
          "\"a1\""},
+        // Neither side has a validator: the same address, offer and length
+        // would take a part, but a server that ignores the range sends the
+        // whole file, and the whole file is what is kept.
+        {"a changed file of the same length, no validator, sent whole",
+         "",
+         [&](HttpTestServer& s) {
+             s.SetFile("dir/file.zip", other);
+             s.SetMode(HttpTestServer::Mode::IgnoreRange);
+         },
+         "dir/file.zip",
+         "V9.00",
+         other,
+         {"bytes=500-"},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
