@@ -34,7 +34,8 @@ std::wstring GetPublicDataFolder() { return GetDataFolder(); }
 std::wstring GetUpgradeFolder()
 {
     const std::string folder = JoinPath(GetDataFolderPath(), "Upgrade");
-    CreateFolders(folder);
+    // Its files are deleted and written: never through a link to a folder of the user's.
+    MakeOwnFolder(folder);
     return WithSeparator(folder);
 }
 
@@ -50,7 +51,7 @@ void DeleteFolderRecursive(const std::wstring& folder)
 {
     if (folder.empty())
         return;
-    std::string path = ResolvePath(WideToUtf8(folder));
+    std::string path = NormalizeSeparators(WideToUtf8(folder));
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     std::error_code ec;

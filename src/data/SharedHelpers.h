@@ -10,7 +10,9 @@
 std::wstring GetDataFolder();
 // The same folder; the settings file's path is built on it.
 std::wstring GetPublicDataFolder();
-// The data folder's "Upgrade/" subfolder, created when missing.
+// The data folder's "Upgrade/" subfolder, created when missing. A link
+// standing there is removed itself (never what it points to) and a folder of
+// the program's own made in its place.
 std::wstring GetUpgradeFolder();
 // The program's folder with a trailing '/'.
 std::wstring GetAppDirectory();
@@ -32,5 +34,7 @@ std::string CStringToAnsi(const std::wstring& text);
 bool ParseLeadingDecimal(const std::wstring& text, bool& negative, uint64_t& magnitude);
 
 // Deletes the folder with everything below it. Links are removed, never
-// followed, so nothing outside the folder goes. Failures are ignored.
+// followed, so nothing outside the folder goes; the path is taken exactly as
+// given (a folder whose name differs only in case is another's, and stays).
+// Failures are ignored.
 void DeleteFolderRecursive(const std::wstring& folder);

@@ -225,6 +225,15 @@ bool CreateFolders(const std::string& path)
     return IsDirectory(norm);
 }
 
+bool MakeOwnFolder(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        ::unlink(path.c_str());
+    CreateFolders(path);
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string ResolvePathForWriting(const std::string& path)
 {
     std::string resolved = ResolvePath(path);

@@ -37,6 +37,12 @@ bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool CreateFolders(const std::string& path);
+// Makes `path` a folder of the program's own, for files it deletes and
+// writes: a link standing there (to a folder or not) is removed itself, never
+// what it points to, and the folder is created with its missing parents.
+// True when a folder, no link, stands there afterwards; false when it cannot
+// be made (a file in the way, a parent that cannot be written).
+bool MakeOwnFolder(const std::string& path);
 // The path a write goes to: the existing file as ResolvePath finds it, or, for
 // a new file, its folder resolved that way and the file name as given.
 std::string ResolvePathForWriting(const std::string& path);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -48,6 +49,7 @@ constexpr const wchar_t* kKeyTooLarge = L"DOWNLOAD_TOO_LARGE";
 constexpr const wchar_t* kKeyNoRoom = L"DISK_FULL";
 constexpr const wchar_t* kKeyNoRoomUntold = L"DISK_FULL_NO_FIGURES";
 constexpr const wchar_t* kKeyBlocked = L"UPDATE_PATH_BLOCKED";
+constexpr const wchar_t* kKeyNotWritable = L"UPDATE_FOLDER_NOT_WRITABLE";
 
 constexpr uint64_t kKiB = 1024;
 constexpr uint64_t kMiB = 1024 * 1024;
@@ -171,9 +173,41 @@ int CUpgradeCtrl::Start()
         ShowFailure(kKeyStartFailed);
         return 0;
     }
+    // Nothing is asked of the network for a release that could not be saved.
+    if (!UpgradeFolderReady())
+        return 0;
     if (!m_net->StartConnect())
         OnConnectState(false);
     return 0;
+}
+
+bool CUpgradeCtrl::UpgradeFolderReady()
+{
+    std::string folder = UpgradeFolder();
+    folder.pop_back(); // the trailing '/'
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0) {
+        // It could not be made: the data folder takes no new folder.
+        ShowFailure(kKeyNotWritable, {Utf8ToWide(GetDataFolderPath())});
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        // A file of the user's, or a link that could not be removed, stands in its place.
+        ShowFailure(kKeyBlocked, {Utf8ToWide(folder)});
+        return false;
+    }
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        ShowFailure(kKeyNotWritable, {Utf8ToWide(folder)});
+        return false;
+    }
+    // The download clears its paths again when it starts; what cannot be
+    // cleared is said now, while nothing has been asked.
+    std::string blocked;
+    if (!CDownloadCtrl::ClearPaths(ArchivePath(), blocked)) {
+        ShowFailure(kKeyBlocked, {Utf8ToWide(blocked)});
+        return false;
+    }
+    return true;
 }
 
 bool CUpgradeCtrl::IsBusy() const { return m_download.IsRunning() || m_net->IsBusy(); }

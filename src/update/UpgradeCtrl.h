@@ -86,6 +86,10 @@ private:
     // Deletes the update program, and the whole upgrade folder unless a
     // partial download waits in it to be resumed.
     void CleanUp();
+    // The upgrade folder stands as a folder of ours that can be written, and
+    // nothing stands in the download's way; otherwise the user is told which
+    // path to clear or which folder to make writable, and false.
+    bool UpgradeFolderReady();
     // How the unpacking ended: whole with the update program under its own
     // name, damaged, or stopped for lack of room on the disk, before anything
     // was written (the entries would not fit) or on the way (the disk filled

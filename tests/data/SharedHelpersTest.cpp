@@ -20,6 +20,16 @@ TEST(SharedHelpers, FoldersEndWithASeparator)
     EXPECT_EQ(GetPublicDataFolder(), GetDataFolder());
     EXPECT_EQ(GetUpgradeFolder(), base + L"/docs/Vornix/Upgrade/");
     EXPECT_TRUE(IsDirectory(tmp.File("docs/Vornix/Upgrade")));
+
+    // A link there (to a folder of the user's) goes itself; the folder behind
+    // it keeps what it holds, and the program gets a folder of its own.
+    std::filesystem::remove(tmp.File("docs/Vornix/Upgrade"));
+    tmp.Write("users/letter.txt", "mine");
+    std::filesystem::create_directory_symlink(tmp.File("users"), tmp.File("docs/Vornix/Upgrade"));
+    EXPECT_EQ(GetUpgradeFolder(), base + L"/docs/Vornix/Upgrade/");
+    EXPECT_FALSE(std::filesystem::is_symlink(tmp.File("docs/Vornix/Upgrade")));
+    EXPECT_TRUE(IsDirectory(tmp.File("docs/Vornix/Upgrade")));
+    EXPECT_EQ(tmp.Read("users/letter.txt"), "mine");
     EXPECT_EQ(GetAppDirectory(), base + L"/prog/");
     EXPECT_EQ(GetExeFolderA(), GetAppDirectory());
 }
@@ -43,10 +53,15 @@ TEST(SharedHelpers, DeleteFolderRecursiveRemovesTheTreeButNotWhatLinksPointAt)
     tmp.Write("Upgrade/sub/deeper/b.bin", "bin");
     tmp.Write("Upgrade/sub/c.txt", "");
     std::filesystem::create_symlink(tmp.File("keep"), tmp.File("Upgrade/sub/link"));
-    // '\' separators and another case name the same folder.
-    DeleteFolderRecursive(Utf8ToWide(tmp.Path() + "\\upgrade\\"));
+    // A folder whose name differs only in case is another's: it stays.
+    tmp.Write("upgrade/theirs.txt", "theirs");
+    // '\' separators name the same folder.
+    DeleteFolderRecursive(Utf8ToWide(tmp.Path() + "\\Upgrade\\"));
     EXPECT_FALSE(PathExists(tmp.File("Upgrade")));
     EXPECT_TRUE(PathExists(tmp.File("keep/precious.txt")));
+    EXPECT_EQ(tmp.Read("upgrade/theirs.txt"), "theirs");
+    DeleteFolderRecursive(Utf8ToWide(tmp.File("UPGRADE")));
+    EXPECT_EQ(tmp.Read("upgrade/theirs.txt"), "theirs");
 
     // A file of that name, or nothing at all, is left alone.
     tmp.Write("file", "data");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace {
 
 TEST(Paths, ResolvesBackslashesAndCaseFromTheDisk)
@@ -38,6 +41,47 @@ TEST(Paths, DataFolderIsCreatedWhereTheEnvironmentSays)
     ScopedEnv env("BRELK_DATA_DIR", tmp.File("a/b/Vornix/"));
     EXPECT_EQ(GetDataFolderPath(), tmp.File("a/b/Vornix"));
     EXPECT_TRUE(IsDirectory(tmp.File("a/b/Vornix")));
+}
+
+// The program's own working folder: a link standing there goes itself (never
+// what it points to) and a folder of its own takes its place; a file in the
+// way is not the program's to remove.
+TEST(Paths, AnOwnFolderReplacesALinkButNeverWhatItPointsTo)
+{
+    TempFolder tmp;
+    tmp.Write("users/letter.txt", "mine");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> place;
+        bool made;
+    } cases[] = {
+        {"nothing there", [](const std::string&) {}, true},
+        {"a folder already", [&](const std::string& at) { std::filesystem::create_directories(at); }, true},
+        {"a link to a folder",
+         [&](const std::string& at) { std::filesystem::create_directory_symlink(tmp.File("users"), at); }, true},
+        {"a link to a file",
+         [&](const std::string& at) { std::filesystem::create_symlink(tmp.File("users/letter.txt"), at); }, true},
+        {"a dangling link", [&](const std::string& at) { std::filesystem::create_symlink(tmp.File("gone"), at); },
+         true},
+        {"a file",
+         [&](const std::string& at) {
+             tmp.Write("data/Upgrade", "theirs");
+             (void)at;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tmp.File("data"));
+        std::filesystem::create_directories(tmp.File("data"));
+        const std::string at = tmp.File("data/Upgrade");
+        c.place(at);
+        EXPECT_EQ(MakeOwnFolder(at), c.made);
+        EXPECT_EQ(std::filesystem::is_directory(std::filesystem::symlink_status(at)), c.made);
+        EXPECT_EQ(tmp.Read("users/letter.txt"), "mine");
+    }
+    EXPECT_EQ(tmp.Read("data/Upgrade"), "theirs");
+    EXPECT_TRUE(MakeOwnFolder(tmp.File("new/deeper/Upgrade"))) << "missing parents are made";
 }
 
 TEST(Paths, TextTableFolderSitsBesideTheProgramUnlessConfigured)

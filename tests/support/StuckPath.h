@@ -3,6 +3,9 @@
 // stays (immutable for root, whose rights pass over modes; otherwise in a
 // folder without write permission). The folder and its file go when the
 // object does.
+#include "ReadOnlyPath.h"
+
+#include <memory>
 #include <string>
 
 class StuckPath {
@@ -13,15 +16,12 @@ public:
     StuckPath& operator=(const StuckPath&) = delete;
 
     // False when this system would not let it be made, with the reason.
-    bool Made() const { return m_why.empty(); }
-    const std::string& Why() const { return m_why; }
+    bool Made() const { return m_lock->Made(); }
+    const std::string& Why() const { return m_lock->Why(); }
     // Lets the path be removed again (the user cleared it).
-    void Release();
+    void Release() { m_lock->Release(); }
 
 private:
     std::string m_path;
-    std::string m_file;
-    std::string m_why;
-    bool m_immutable = false;
-    bool m_locked = false;
+    std::unique_ptr<ReadOnlyPath> m_lock;
 };

@@ -6,6 +6,7 @@
 #include "Ini.h"
 #include "NetTestServer.h"
 #include "ProductStrings.h"
+#include "ReadOnlyPath.h"
 #include "SmallDisk.h"
 #include "StuckPath.h"
 #include "TempFolder.h"
@@ -833,7 +834,8 @@ TEST_F(UpgradeCtrlTest, APartialThatCannotBeRemovedIsNamed)
     EXPECT_EQ(m_page.Values(), std::vector<std::wstring>{Utf8ToWide(tmp)});
     EXPECT_EQ(m_page.Color(), kRed);
     EXPECT_FALSE(m_top.Locked());
-    EXPECT_TRUE(m_http.Requests().empty()) << "nothing asked of the network";
+    EXPECT_EQ(m_server.Connections(), 0) << "nothing asked of the network";
+    EXPECT_TRUE(m_http.Requests().empty());
     CUpgradeCtrl::Shutdown();
     m_page.Reset();
 
@@ -998,6 +1000,135 @@ TEST_F(UpgradeCtrlTest, ADiskThatFillsUpOnTheWaySaysDiskFullAndTheNextPressWithR
         ASSERT_TRUE(RunRoad());
         ExpectOffered(boxes, "new");
         EXPECT_EQ(m_http.Requests().back().range, "bytes=" + std::to_string(kept) + "-");
+        NextCase();
+    }
+}
+
+// A link at the upgrade folder (to a folder of the user's) goes itself, and
+// the client works in a folder of its own there: nothing behind the link is
+// read, written or removed, after a good package as after one that does not
+// fit unpacked (which keeps only the package of what the folder holds).
+TEST_F(UpgradeCtrlTest, ALinkAtTheUpgradeFolderLeavesTheFolderItPointsToAsItWas)
+{
+    TempFolder users;
+    users.Write("letter.txt", "mine");
+    users.Write("photos/car.png", "png");
+    const std::string upgrade = m_data.Path() + "/Upgrade";
+    auto linkToUsers = [&] {
+        fs::remove_all(upgrade);
+        fs::create_directory_symlink(users.Path(), upgrade);
+    };
+    auto expectUsersFolderAsItWas = [&] {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(users.Path()))
+            names.insert(fs::relative(entry.path(), users.Path()).string());
+        EXPECT_EQ(names, (std::set<std::string>{"letter.txt", "photos", "photos/car.png"}));
+        EXPECT_EQ(users.Read("letter.txt"), "mine");
+        EXPECT_EQ(users.Read("photos/car.png"), "png");
+        EXPECT_FALSE(fs::is_symlink(upgrade));
+    };
+
+    {
+        SCOPED_TRACE("a good package");
+        linkToUsers();
+        Offer("V9.00", Release("good"));
+        ScriptedMessageBoxes boxes({IDNO});
+        ASSERT_TRUE(RunRoad());
+        ExpectOffered(boxes, "good");
+        expectUsersFolderAsItWas();
+        NextCase();
+    }
+
+    SCOPED_TRACE("a package that does not fit unpacked, then room");
+    const std::string package = Release("good");
+    uint64_t freeBytes = 10; // less than the package unpacks to
+    ZipUnpackLimits smallDisk;
+    smallDisk.freeSpace = [&freeBytes](const std::string&, uint64_t& free) {
+        free = freeBytes;
+        return true;
+    };
+    linkToUsers();
+    Controller().SetUnpackLimits(smallDisk);
+    Offer("V9.00", package);
+    {
+        ScriptedMessageBoxes boxes({IDYES});
+        ASSERT_TRUE(RunRoad());
+        EXPECT_EQ(m_page.Key(), L"DISK_FULL");
+        EXPECT_TRUE(boxes.AskedBoxes().empty());
+    }
+    EXPECT_EQ(UpgradeFolderHolds(), KeptPackage());
+    expectUsersFolderAsItWas();
+    CUpgradeCtrl::Shutdown();
+    m_page.Reset();
+
+    freeBytes = 1024 * 1024;
+    Controller().SetUnpackLimits(smallDisk);
+    ScriptedMessageBoxes boxes({IDNO});
+    ASSERT_TRUE(RunRoad());
+    ExpectOffered(boxes, "good");
+    expectUsersFolderAsItWas();
+}
+
+// A server that ignores ranges answers the resumed download with the whole
+// file. When that file changed since the partial was fetched, and neither
+// side has a validator to tell, the whole answer is written afresh (never
+// joined to the partial's bytes) and the release is offered at that press.
+TEST_F(UpgradeCtrlTest, AWholeAnswerToARangeRequestIsWrittenAfreshAndOffered)
+{
+    const std::string before = Release("A");
+    const std::string changed = Release("B");
+    ASSERT_EQ(before.size(), changed.size());
+    Offer("V9.00", before);
+    BreakOff(before.size() / 2);
+
+    Offer("V9.00", changed);
+    m_http.SetMode(HttpTestServer::Mode::IgnoreRange);
+    ScriptedMessageBoxes boxes({IDNO});
+    ASSERT_TRUE(RunRoad());
+    ExpectOffered(boxes, "B");
+    EXPECT_EQ(m_http.Requests().back().range, "bytes=" + std::to_string(before.size() / 2) + "-");
+}
+
+// A folder that cannot be written is named before anything is asked of the
+// network: the data folder when the upgrade folder cannot be made in it, the
+// upgrade folder when it stands but takes no file. Once writable, the next
+// press gets the release.
+TEST_F(UpgradeCtrlTest, AnUnwritableFolderIsNamedBeforeAnyRequest)
+{
+    struct Case {
+        const char* what;
+        std::string readOnly;
+        bool upgradeStands; // the upgrade folder is there (a partial kept in it)
+    } cases[] = {
+        {"a read-only data folder", m_data.Path(), false},
+        {"a read-only upgrade folder", m_data.Path() + "/Upgrade", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Offer("V9.00", Release("whole"));
+        if (c.upgradeStands)
+            BreakOff(Release("whole").size() / 2);
+        else
+            fs::remove_all(m_data.Path() + "/Upgrade");
+        const int connections = m_server.Connections();
+        const size_t requests = m_http.Requests().size();
+        {
+            ReadOnlyPath readOnly(c.readOnly);
+            if (!readOnly.Made())
+                GTEST_SKIP() << readOnly.Why();
+            ASSERT_TRUE(RunRoad());
+            EXPECT_EQ(m_page.Key(), L"UPDATE_FOLDER_NOT_WRITABLE");
+            EXPECT_EQ(m_page.Values(), std::vector<std::wstring>{Utf8ToWide(c.readOnly)});
+            EXPECT_EQ(m_page.Color(), kRed);
+            EXPECT_FALSE(m_top.Locked());
+            EXPECT_EQ(m_server.Connections(), connections) << "nothing asked of the server";
+            EXPECT_EQ(m_http.Requests().size(), requests);
+            CUpgradeCtrl::Shutdown();
+            m_page.Reset();
+        }
+        ScriptedMessageBoxes boxes({IDNO});
+        ASSERT_TRUE(RunRoad());
+        ExpectOffered(boxes, "whole");
         NextCase();
     }
 }
