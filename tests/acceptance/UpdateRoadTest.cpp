@@ -11,7 +11,11 @@
 //   remove is named, and once the user cleared it the next press takes the
 //   release;
 // - a whole partial of an older release (a run that ended before its rename)
-//   is not offered as the newer release at the same address.
+//   is not offered as the newer release at the same address;
+// - a data folder that cannot be written is named before anything is asked
+//   of the servers;
+// - a link at the upgrade folder to a folder of the user's is removed itself:
+//   the release comes into a folder of the client's, the user's files stay.
 // What the settings page said is read from the client's trace and looked at
 // in grabs of its status text.
 #include "AcceptanceTest.h"
@@ -22,6 +26,7 @@
 #include "NetTestServer.h"
 #include "PageIds.h"
 #include "PageSetup.h"
+#include "ReadOnlyPath.h"
 #include "SmallDisk.h"
 #include "StuckPath.h"
 #include "UpdateServerReplies.h"
@@ -298,4 +303,55 @@ TEST_F(UpdateRoadTest, AWholePartialOfAnOlderReleaseIsNotOfferedAsTheNewerOne)
     ASSERT_TRUE(WaitForFileText(marker, "B")) << Trace();
     EXPECT_EQ(ReadFile(marker), "B\n");
     EXPECT_EQ(client.WaitForExit(20000), 0) << Trace();
+}
+
+TEST_F(UpdateRoadTest, AReadOnlyDataFolderIsNamedBeforeAnythingIsAskedAndOnceWritableTheNextPressTakesTheRelease)
+{
+    Offer("V9.00", Release("new"));
+    StartProgram();
+    fs::remove_all(run.File("data/Upgrade"));
+    std::string status;
+    {
+        ReadOnlyPath readOnly(data);
+        if (!readOnly.Made())
+            GTEST_SKIP() << readOnly.Why();
+        status = PressUpgradeForStatus("The update cannot be saved");
+        EXPECT_GT(GrabStatus("folder-not-writable"), 0);
+        SaveSettledGrab("settings-page-folder-not-writable");
+    }
+    EXPECT_EQ(status, "The update cannot be saved: the folder " + data +
+                          " cannot be written. Make it writable, then press Check for Updates again (red)")
+        << Trace();
+    EXPECT_EQ(server.Connections(), 0) << "nothing asked of the update server";
+    EXPECT_TRUE(http.Requests().empty());
+
+    const std::vector<XSession::Window> question = PressUpgradeAndWaitForQuestion();
+    ASSERT_FALSE(question.empty()) << Trace();
+    x.MoveTo(Centre(question.front().rect));
+    Key("n");
+    ASSERT_TRUE(WaitUntil([&] { return OtherWindows().empty(); }, 10000)) << Trace();
+    EXPECT_EQ(IsUpdate(), 1);
+}
+
+TEST_F(UpdateRoadTest, ALinkAtTheUpgradeFolderLeavesTheUsersFolderAsItWas)
+{
+    run.Write("users-folder/letter.txt", "mine");
+    fs::create_directories(data);
+    fs::create_directory_symlink(run.File("users-folder"), run.File("data/Upgrade"));
+    Offer("V9.00", Release("new"));
+    StartProgram();
+
+    const std::vector<XSession::Window> question = PressUpgradeAndWaitForQuestion();
+    ASSERT_FALSE(question.empty()) << Trace();
+    x.MoveTo(Centre(question.front().rect));
+    Key("n");
+    ASSERT_TRUE(WaitUntil([&] { return OtherWindows().empty(); }, 10000)) << Trace();
+    EXPECT_EQ(IsUpdate(), 1);
+    EXPECT_FALSE(fs::is_symlink(run.File("data/Upgrade")));
+    EXPECT_NE(ReadFile(run.File("data/Upgrade/Teskaro_BrelkUpdate")).find("echo new "), std::string::npos);
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(run.File("users-folder")))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"letter.txt"});
+    EXPECT_EQ(ReadFile(run.File("users-folder/letter.txt")), "mine");
 }
