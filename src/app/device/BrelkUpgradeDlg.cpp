@@ -17,8 +17,8 @@ constexpr COLORREF kFace = 0xF0F0F0;
 constexpr COLORREF kBorder = 0x7F7D7C;
 const Color kInk(0xFF4C4C4C);
 const Color kWarningInk(0xFFC0392B);
-// The layout of a one-line status: its area and the warning's keep at least
-// these heights, and the window 120 pixels.
+// Margins, the gap between the status and the warning, and the heights each
+// keeps at least (with one line of each the window is 120 pixels high).
 constexpr int kMargin = 20;
 constexpr int kStatusTop = 24;
 constexpr int kLeastStatusHeight = 32;
