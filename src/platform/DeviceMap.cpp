@@ -206,6 +206,13 @@ std::string DeviceMap::DevicePathOf(int comNumber)
     return {};
 }
 
+std::string DeviceMap::DeviceNodeOf(int comNumber)
+{
+    const std::string path = DevicePathOf(comNumber);
+    const std::string real = path.empty() ? std::string() : RealPath(path);
+    return real.empty() ? path : real;
+}
+
 void DeviceMap::SetSource(Source source)
 {
     std::lock_guard<std::mutex> lock(g_sourceMutex);

@@ -24,6 +24,10 @@ public:
     static std::optional<std::vector<DeviceMapEntry>> Read();
     // The device node of COM n, or "" when no entry names it.
     static std::string DevicePathOf(int comNumber);
+    // The device node of COM n with its link resolved ("/dev/pts/4" for a
+    // linked pseudo-terminal): what another program that holds it has open.
+    // The entry's own path when it can't be resolved; "" when no entry names it.
+    static std::string DeviceNodeOf(int comNumber);
     // The links folder: BRELK_PORTS_DIR, else the data folder's "ports".
     static std::string LinksFolder();
 

@@ -1,10 +1,13 @@
 // A Brelk upgrade that fails: a Brelk that breaks every upgrade at the same
 // block is upgraded twice and then left not ready, with the text that its
 // upgrade keeps failing; a failure is said over the page and the connection of
-// its moment, the progress gone at once; the upgrade window in German.
+// its moment, the progress gone at once; a Brelk whose port another program
+// holds after its restart is named by its port, never as not connected; the
+// upgrade window in German, to its end.
 #include "AcceptanceTest.h"
 
 #include "BrelkUpgradeDlg.h"
+#include "CodePage.h"
 #include "Image.h"
 #include "Language.h"
 #include "TextLines.h"
@@ -13,8 +16,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -22,10 +29,14 @@ constexpr int kBoxMs = 60000;
 // Long enough for an upgrade that would start of itself to show its window
 // (the Brelk's restart into its loader takes seconds, the window comes first).
 constexpr int kNothingStartsMs = 3000;
-// The upgrade window's size, and its warning's band.
+// The upgrade window's width; its height follows its texts.
 constexpr int kUpgradeWindowWidth = 420;
-constexpr int kUpgradeWindowHeight = 120;
-const CRect kWarningBand(10, 66, 410, 104);
+// Around a text of the window: the band its grab is compared in.
+constexpr int kBandMargin = 4;
+CRect Around(const CRect& r)
+{
+    return CRect(r.left - kBandMargin, r.top - kBandMargin, r.right + kBandMargin, r.bottom + kBandMargin);
+}
 
 class RepeatedUpgradeTest : public AcceptanceTest {
 protected:
@@ -197,6 +208,12 @@ TEST_F(RepeatedUpgradeTest, TheUpgradeWindowSpeaksTheUsersLanguage)
         std::ofstream ini(data + "/Setup.ini");
         ini << "[Setup]\nLanguage=DE\n";
     }
+    // The window as the program's own code lays it out in German.
+    ASSERT_EQ(GetLanguageManager().LoadLanguage(L"DE"), 0);
+    const CBrelkUpgradeDlg::Layout german = CBrelkUpgradeDlg::MeasureLayout();
+    const CRect warningBand = Around(german.warning);
+    const CRect statusBand = Around(german.status);
+
     StartSim({"--version", "V6.10"});
     StartClient();
     std::vector<XSession::Window> windows;
@@ -204,7 +221,7 @@ TEST_F(RepeatedUpgradeTest, TheUpgradeWindowSpeaksTheUsersLanguage)
         [&] {
             windows = OtherWindows();
             return windows.size() == 1 && windows.front().rect.Width() == kUpgradeWindowWidth &&
-                   windows.front().rect.Height() == kUpgradeWindowHeight;
+                   windows.front().rect.Height() == german.height;
         },
         kBoxMs))
         << Trace();
@@ -216,30 +233,117 @@ TEST_F(RepeatedUpgradeTest, TheUpgradeWindowSpeaksTheUsersLanguage)
 
     // The same window drawn here by the program's own code, in German and in
     // English: the warning the client shows is the German one.
-    auto drawnIn = [](const wchar_t* language) {
+    auto drawnIn = [](const wchar_t* language, const std::wstring& status = {}) {
         EXPECT_EQ(GetLanguageManager().LoadLanguage(language), 0);
         CBrelkUpgradeDlg window;
         EXPECT_TRUE(window.CreateOver(nullptr));
+        window.SetStatusText(status);
         EXPECT_TRUE(ShowAndWait(window));
         std::unique_ptr<Image> grabbed = GrabWindow(window);
         window.DestroyWindow();
         return grabbed;
     };
-    auto german = drawnIn(L"DE");
+    auto germanDrawn = drawnIn(L"DE");
     auto english = drawnIn(L"EN");
-    ASSERT_TRUE(german && english);
-    const auto warning = CropImage(*shown, kWarningBand);
-    const double likeGerman = Likeness(*warning, *CropImage(*german, kWarningBand));
-    const double likeEnglish = Likeness(*warning, *CropImage(*english, kWarningBand));
+    ASSERT_TRUE(germanDrawn && english);
+    const auto warning = CropImage(*shown, warningBand);
+    const double likeGerman = Likeness(*warning, *CropImage(*germanDrawn, warningBand));
+    const double likeEnglish = Likeness(*warning, *CropImage(*english, warningBand));
     std::printf("[ info     ] the warning is %.1f %% the German one, %.1f %% the English one\n", likeGerman * 100,
                 likeEnglish * 100);
     EXPECT_GT(likeGerman, 0.97);
     EXPECT_GT(likeGerman, likeEnglish + 0.01);
-    SaveGrab(*german, "german-upgrade-window-drawn-here");
+    SaveGrab(*germanDrawn, "german-upgrade-window-drawn-here");
 
-    // And its progress is German too: no English word of it in the trace's texts.
+    // Its end, in German on two lines, both seen whole: the grab of the
+    // client's window in the half second the end stands, taken where it is
+    // most like the end drawn here.
+    ASSERT_EQ(GetLanguageManager().LoadLanguage(L"DE"), 0);
+    const std::wstring end = CBrelkUpgradeDlg::CompletedText();
+    auto endDrawn = drawnIn(L"DE", end);
+    ASSERT_TRUE(endDrawn);
+    const auto endBand = CropImage(*endDrawn, statusBand);
+    ASSERT_TRUE(WaitForTrace("upgrade progress: " + WideToUtf8(end), 1, 60000)) << Trace();
+    std::unique_ptr<Image> endShown;
+    double likeEnd = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(450);
+    while (std::chrono::steady_clock::now() < until) {
+        auto shot = x.Grab(windows.front().rect);
+        if (shot && shot->GetWidth() == kUpgradeWindowWidth) {
+            const double like = Likeness(*CropImage(*shot, statusBand), *endBand);
+            if (like > likeEnd) {
+                likeEnd = like;
+                endShown = std::move(shot);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(endShown);
+    SaveGrab(*endShown, "german-upgrade-end");
+    SaveGrab(*endDrawn, "german-upgrade-end-drawn-here");
+    std::printf("[ info     ] the end shown is %.1f %% the German end drawn here\n", likeEnd * 100);
+    EXPECT_GT(likeEnd, 0.97);
+
     ASSERT_TRUE(WaitForFileText(data + "/Setup.ini", "BrelkVersion=V6.11", 60000)) << Trace();
     ASSERT_TRUE(WaitForTrace("Brelk connection: CONNECTED")) << Trace();
+}
+
+// Another program holds the Brelk's new terminal when it is back from its
+// restart into the loader (an exclusive lock, as the client takes one): the
+// Brelk is there, so the failure names the port the client could not open and
+// says what to do; the top pane says not ready, never not connected. Freed and
+// plugged in again, the Brelk is upgraded.
+TEST_F(RepeatedUpgradeTest, APortHeldByAnotherProgramAfterTheRestartIsNamed)
+{
+    StartSim({"--version", "V6.10"});
+    const std::string link = ports + "/com" + std::to_string(kSimCom);
+    StartClient();
+
+    // Off the bus for its restart into the loader (its link goes), then back
+    // under a new terminal (the number may be the old one's): taken before
+    // the client looks for it again.
+    ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::is_symlink(link); }, kBoxMs)) << Trace();
+    std::string terminal;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::error_code ec;
+            terminal = std::filesystem::read_symlink(link, ec).string();
+            return !ec && !terminal.empty();
+        },
+        kBoxMs))
+        << Trace();
+    const int held = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0) << terminal;
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0) << terminal;
+    const size_t entered = Count("CF");
+    EXPECT_EQ(entered, 1u);
+
+    const XSession::Window box = WaitForBox(1, "port-held");
+    ::close(held);
+    ASSERT_NE(box.id, 0u);
+    const std::string named = terminal + " (COM" + std::to_string(kSimCom) + ")";
+    ASSERT_EQ(GetLanguageManager().LoadLanguage(L"EN"), 0);
+    EXPECT_EQ(FailuresSaid(), std::vector<std::string>{WideToUtf8(FillText(
+                                  GetLanguageManager().GetText(L"BRELK_PORT_NOT_OPENED"), {Utf8ToWide(named)}))});
+    EXPECT_NE(FailuresSaid().front().find(named), std::string::npos);
+    EXPECT_EQ(TraceCount(EnglishText(L"CAN_NOT_OPEN_COM_PORT")), 0u) << Trace();
+    // Off the bus only for its restart, there since: not ready under the
+    // message and after it.
+    EXPECT_EQ(LastConnection(), "NOT READY") << Trace();
+    const size_t gone = TraceCount("Brelk connection: DISCONNECTED");
+    ExpectPageAndConnectionUnder(box);
+    CloseBox(box);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kNothingStartsMs));
+    EXPECT_EQ(LastConnection(), "NOT READY") << Trace();
+    EXPECT_EQ(TraceCount("Brelk connection: DISCONNECTED"), gone) << Trace();
+    SaveSettledGrab("port-held-after");
+
+    // The port free, plugged in again as the text asks: upgraded.
+    Replug();
+    ASSERT_TRUE(WaitForTrace("Brelk connection: CONNECTED", 1, 90000)) << Trace();
+    EXPECT_EQ(Count("CF"), 2u);
+    ASSERT_TRUE(WaitForFileText(data + "/Setup.ini", "BrelkVersion=V6.11", 10000)) << Trace();
+    EXPECT_EQ(FailuresSaid().size(), 1u);
 }
 
 } // namespace

@@ -258,6 +258,9 @@ TEST(DeviceMapLinks, LinkedDevicesBecomeComPorts)
     }
     EXPECT_EQ(DeviceMap::DevicePathOf(12), links.File("com12"));
     EXPECT_EQ(DeviceMap::DevicePathOf(5), "");
+    // The node another program would hold: the terminal behind the link.
+    EXPECT_EQ(DeviceMap::DeviceNodeOf(12), a.slave);
+    EXPECT_EQ(DeviceMap::DeviceNodeOf(5), "");
 
     int err = 0;
     auto dev = OpenSerialDevice(4, &err);

@@ -22,7 +22,6 @@
 #include "Wnd.h"
 
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
 namespace {
@@ -35,9 +34,6 @@ constexpr uint32_t kFinishedPauseMs = 500;
 // Far beyond any Brelk's flash; a bigger member is no firmware of ours.
 constexpr size_t kMaxImageSize = 1u << 20;
 
-// The progress window's texts.
-constexpr wchar_t kUpgradingKey[] = L"BRELK_UPGRADE_PROGRESS";
-constexpr wchar_t kCompletedKey[] = L"BRELK_UPGRADE_DONE";
 constexpr wchar_t kCloseRefusedKey[] = L"BRELK_UPGRADE_CLOSE_REFUSED";
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
@@ -82,7 +78,7 @@ void CBrelkUpgrade::ShowMessage(const std::wstring& text) const
 
 void CBrelkUpgrade::RefuseClose() const { ShowMessage(Text(kCloseRefusedKey)); }
 
-void CBrelkUpgrade::Fail(const std::wstring& text, bool restartAwaited)
+void CBrelkUpgrade::BeginFailure()
 {
     // A progress bar standing beside the failure would say it still runs.
     if (m_pWindow)
@@ -90,16 +86,40 @@ void CBrelkUpgrade::Fail(const std::wstring& text, bool restartAwaited)
     // Failed, whatever the cause turns out to be: nothing shows an upgrade
     // running while it is found.
     m_failure = UpgradeFailure::Brelk;
-    const bool away = StayedAway(restartAwaited);
+}
+
+void CBrelkUpgrade::Fail(const std::wstring& text)
+{
+    BeginFailure();
+    ConcludeFailure(StayedAway(), text);
+}
+
+void CBrelkUpgrade::FailToReopen()
+{
+    BeginFailure();
+    // Its restart's time was given: still out of the device map, it was pulled.
+    if (!BrelkListed()) {
+        ConcludeFailure(true, {});
+        return;
+    }
+    // There, but its port does not open: "not connected" would send the user
+    // looking for a cable. The port named lets them find what holds it.
+    const std::string port = ComPortDescription(g_nBrelkPort);
+    DebugTrace("Brelk upgrade: the port %s did not open after the restart\n", port.c_str());
+    ConcludeFailure(false, FillText(Text(L"BRELK_PORT_NOT_OPENED"), {Utf8ToWide(port)}));
+}
+
+void CBrelkUpgrade::ConcludeFailure(bool away, const std::wstring& text)
+{
     // Counted however it failed: a Brelk that drops off the bus for longer
     // at every upgrade must not be upgraded over and over either.
     ++m_nFailuresInARow;
     const UpgradeFailure failure = away ? UpgradeFailure::Unplugged : UpgradeFailure::Brelk;
     if (KeepsFailing())
         SayFailure(failure, Text(L"BRELK_UPGRADE_KEEPS_FAILING"));
-    else if (away && !restartAwaited)
+    else if (away)
         SayFailure(failure, Text(L"BRELK_UNPLUGGED_UPGRADE"));
-    else // a Brelk gone from a restart of ours is named as not found, not as pulled
+    else
         SayFailure(failure, text);
 }
 
@@ -112,10 +132,8 @@ void CBrelkUpgrade::SayFailure(UpgradeFailure failure, const std::wstring& text)
     ShowMessage(text);
 }
 
-bool CBrelkUpgrade::StayedAway(bool restartAwaited) const
+bool CBrelkUpgrade::StayedAway() const
 {
-    if (restartAwaited)
-        return !BrelkListed();
     if (!BrelkPulled() && BrelkListed())
         return false;
     // It left, or is leaving (its line hangs up before its node goes): back
@@ -134,8 +152,10 @@ bool CBrelkUpgrade::StayedAway(bool restartAwaited) const
 
 void CBrelkUpgrade::SetProgress(const std::wstring& text) const
 {
-    if (m_pWindow)
-        m_pWindow->SetStatusText(text);
+    if (!m_pWindow)
+        return;
+    m_pWindow->SetStatusText(text);
+    DebugTrace("upgrade progress: %s\n", WideToUtf8(text).c_str());
 }
 
 void CBrelkUpgrade::FreeImage()
@@ -221,10 +241,10 @@ int CBrelkUpgrade::Transfer()
     const WakeEvent* stop = StopToWatch();
     Sleep(kWindowDelayMs);
     m_pWindow->ShowWindow(SW_SHOW);
-    SetProgress(Text(kUpgradingKey));
+    SetProgress(CBrelkUpgradeDlg::ProgressText());
     if (!RestartIntoLoader(stop) || !LoadImageIntoLoader(stop))
         return 0;
-    SetProgress(Text(kCompletedKey));
+    SetProgress(CBrelkUpgradeDlg::CompletedText());
     Sleep(kFinishedPauseMs);
     m_pWindow->ShowWindow(SW_HIDE);
     FreeImage();
@@ -239,7 +259,7 @@ bool CBrelkUpgrade::RestartIntoLoader(const WakeEvent* stop)
         ShowMessage(L"fail to CF");
     }
     if (!AwaitLoader()) {
-        Fail(Text(L"CAN_NOT_OPEN_COM_PORT"), true);
+        FailToReopen();
         return false;
     }
     return true;
@@ -277,7 +297,7 @@ bool CBrelkUpgrade::RestartIntoFirmware()
 {
     // Out of the loader into the new firmware, which must say so itself.
     if (!LoaderRestart()) {
-        Fail(Text(L"CAN_NOT_OPEN_COM_PORT"), true);
+        FailToReopen();
         return false;
     }
     const std::wstring version = GetBrelkVersion();
@@ -296,12 +316,9 @@ int CBrelkUpgrade::SendUpgradeBlocks(const uint8_t* image, size_t size)
     const WakeEvent* stop = StopToWatch();
     const std::vector<UpgradeBlock> blocks = SplitIntoBlocks(size);
     for (size_t i = 0; i < blocks.size(); ++i) {
-        if (m_pWindow) {
-            wchar_t text[64];
-            std::swprintf(text, 64, L"%d%%",
-                          static_cast<int>(static_cast<double>(i) / static_cast<double>(blocks.size()) * 100));
-            SetProgress(Text(kUpgradingKey) + text);
-        }
+        if (m_pWindow)
+            SetProgress(CBrelkUpgradeDlg::ProgressText(
+                static_cast<int>(static_cast<double>(i) / static_cast<double>(blocks.size()) * 100)));
         if (!LoaderWriteBlock(image, blocks[i], i, stop))
             return 0;
     }

@@ -88,12 +88,19 @@ private:
     bool RestartIntoFirmware();
     void ShowMessage(const std::wstring& text) const;
     // The upgrade ends without the Brelk: the progress window goes at once,
-    // then the user reads why (an unplug is named as such). `restartAwaited`:
-    // the failure is a restart the Brelk did not come back from, whose time
-    // was given already.
-    void Fail(const std::wstring& text, bool restartAwaited = false);
+    // then the user reads why (an unplug is named as such).
+    void Fail(const std::wstring& text);
+    // The Brelk's port did not open again after a restart of ours, whose time
+    // was given already: a Brelk gone from the device map was unplugged; one
+    // still listed is there, its port held by another program, refused or
+    // slow, and the port is named.
+    void FailToReopen();
+    // The progress goes and nothing shows an upgrade running while the cause is found.
+    void BeginFailure();
+    // Counts the failure and says it: an unplug as such, else `text`.
+    void ConcludeFailure(bool away, const std::wstring& text);
     // The Brelk left the bus and did not come back within a restart's time.
-    bool StayedAway(bool restartAwaited) const;
+    bool StayedAway() const;
     // The failure is known: the owner shows the connection under it, the user reads the text.
     void SayFailure(UpgradeFailure failure, const std::wstring& text);
     void SetProgress(const std::wstring& text) const;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CBrelkUpgradeDlg : public Wnd {
 public:
@@ -15,6 +16,23 @@ public:
 
     CBrelkUpgradeDlg();
     ~CBrelkUpgradeDlg() override;
+
+    // Where the status text and the warning stand and how high the window is,
+    // measured in the language in use so that every line of every text the
+    // window shows is seen whole (a German line wraps where the English does not).
+    struct Layout {
+        CRect status;
+        CRect warning;
+        int height = 0;
+    };
+    static Layout MeasureLayout();
+    // The texts of the status area in the language in use: the progress
+    // without and with its percentage, and the end of the upgrade.
+    static std::wstring ProgressText();
+    static std::wstring ProgressText(int percent);
+    static std::wstring CompletedText();
+    // Every text the status area may show, the progress at its widest.
+    static std::vector<std::wstring> StatusTexts();
 
     // Creates the window, hidden, centred over the main window (its owner).
     bool CreateOver(Wnd* mainWindow);
@@ -36,4 +54,5 @@ private:
     class StatusText;
     std::unique_ptr<StatusText> m_pStatus;
     std::function<void()> m_refuseClose;
+    Layout m_layout;
 };

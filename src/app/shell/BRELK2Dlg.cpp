@@ -491,14 +491,15 @@ void CBRELK2Dlg::OnOperationAction(int command)
     // While an operation runs, Stop is the only button taken.
     if (g_bBusy)
         return;
-    // The user's next action: the outcome gives way to the connection of
-    // the moment (an operation it starts says its own status over it).
-    if (m_pCurrentLink && m_pOperations->ShowsOutcome(m_pCurrentLink->pageId)) {
+    // The user's next action: the outcome gives way to what the page says
+    // while nothing speaks, "Ready" or what is wrong with the Brelk (an
+    // operation it starts says its own status over it). Print is no next
+    // action: the label is the outcome's, which stays.
+    if (command != kCmdPrint && m_pCurrentLink && m_pOperations->ShowsOutcome(m_pCurrentLink->pageId)) {
         m_pOperations->EndOutcome(m_pCurrentLink->pageId);
-        const CDevicePresence& presence = *m_pPresence;
-        auto* page = dynamic_cast<IOperationPage*>(m_pCurrentLink->page.get());
-        if (page && !presence.GetStatusKey().empty())
-            page->SetStatusText(StatusOfKey(presence.GetStatusKey()), presence.GetStatusColor());
+        const CDevicePresence::Status status = m_pPresence->GetPageStatus();
+        if (auto* page = dynamic_cast<IOperationPage*>(m_pCurrentLink->page.get()))
+            page->SetStatusText(StatusOfKey(status.key), status.color);
     }
     switch (command) {
     case kCmdTestSensor:

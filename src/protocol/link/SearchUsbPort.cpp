@@ -42,3 +42,10 @@ int FindDeviceComPort()
     g_nBrelkPort = port;
     return port;
 }
+
+std::string ComPortDescription(int comNumber)
+{
+    const std::string name = "COM" + std::to_string(comNumber);
+    const std::string node = DeviceMap::DeviceNodeOf(comNumber);
+    return node.empty() ? name : node + " (" + name + ")";
+}

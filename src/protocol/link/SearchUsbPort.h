@@ -1,5 +1,6 @@
 #pragma once
 // Lists the COM numbers of the USB serial ports in the serial-port device map.
+#include <string>
 #include <vector>
 
 class CSearchUsbPort {
@@ -18,3 +19,6 @@ private:
 CSearchUsbPort& GetSearchUsbPort();
 // First port of a fresh search, 0 when none; stored in g_nBrelkPort.
 int FindDeviceComPort();
+// COM n as a user finds it: its device node and its name, "/dev/ttyACM0 (COM3)";
+// "COM3" alone when the map names no device for it.
+std::string ComPortDescription(int comNumber);

@@ -5,6 +5,8 @@
 #include "BrelkUpgradeDlg.h"
 #include "CatalogWriter.h"
 #include "CodePage.h"
+#include "Graphics.h"
+#include "Image.h"
 #include "Language.h"
 #include "MainDialogFixture.h"
 #include "SetupFile.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -451,6 +454,97 @@ TEST_F(BrelkUpgradeTest, AtStartTheWindowsAreUpBeforeTheBrelkIsTouched)
     EXPECT_EQ(Count(brelk.sim.Commands(), kEnterLoader), 1);
     ExpectPutBack(*dlg);
     dlg->DestroyWindow();
+}
+
+// Every line of every text the upgrade window shows is seen whole, in English
+// and in German: the ink of each text in its status area is all the ink the
+// text has when drawn with room to spare, none of it strays out of the area,
+// and the warning below is whole too. The German end of the upgrade takes two
+// lines (it lost its second one in an area of one).
+TEST_F(BrelkUpgradeTest, TheWindowShowsEveryLineOfEveryTextInEnglishAndGerman)
+{
+    // The window's status ink (grey) and warning ink (red) over its light face.
+    auto greyInk = [](uint32_t p) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return std::max({r, g, b}) < 170 && std::max({r, g, b}) - std::min({r, g, b}) < 40;
+    };
+    auto redInk = [](uint32_t p) { return ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 150; };
+    auto count = [](const Image& image, const CRect& in, const std::function<bool(uint32_t)>& ink) {
+        int n = 0;
+        for (int y = std::max(0, int(in.top)); y < std::min(image.GetHeight(), int(in.bottom)); ++y)
+            for (int x = std::max(0, int(in.left)); x < std::min(image.GetWidth(), int(in.right)); ++x)
+                n += ink(image.GetPixel(x, y).GetValue()) ? 1 : 0;
+        return n;
+    };
+    // Rows of ink separated by empty rows: the text's lines.
+    auto lines = [&](const Image& image, const CRect& in) {
+        int n = 0;
+        bool inLine = false;
+        for (int y = in.top; y < in.bottom; ++y) {
+            const bool ink = count(image, CRect(in.left, y, in.right, y + 1), greyInk) > 0;
+            n += ink && !inLine ? 1 : 0;
+            inLine = ink;
+        }
+        return n;
+    };
+    // A text drawn as the window draws it, with room for any number of lines.
+    static constexpr int kRoom = 400;
+    auto drawnFree = [](const std::wstring& text, const Font& font, Color ink, int width) {
+        auto image = std::make_unique<Image>(width, kRoom, Color(0xFFF0F0F0));
+        Graphics g(*image);
+        g.DrawString(text, font, ink, RectF(0, 0, float(width), float(kRoom)),
+                     StringFormat(StringAlignmentNear, StringAlignmentNear));
+        return image;
+    };
+    const struct {
+        const wchar_t* language;
+        int endLines; // of the end of the upgrade
+    } cases[] = {{L"EN", 1}, {L"DE", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.language));
+        ASSERT_EQ(GetLanguageManager().LoadLanguage(c.language), 0);
+        CBrelkUpgradeDlg window;
+        ASSERT_TRUE(window.CreateOver(nullptr));
+        ASSERT_TRUE(ShowAndWait(window));
+        Wnd* status = window.GetDlgItem(CBrelkUpgradeDlg::kStatusTextId);
+        ASSERT_NE(status, nullptr);
+        const CRect area = status->GetWindowRect();
+        // Inside the border line.
+        const CRect whole(1, 1, window.GetClientRect().right - 1, window.GetClientRect().bottom - 1);
+        const CBrelkUpgradeDlg::Layout layout = CBrelkUpgradeDlg::MeasureLayout();
+        const std::vector<std::wstring> texts = CBrelkUpgradeDlg::StatusTexts();
+        ASSERT_EQ(texts.back(), Text(L"BRELK_UPGRADE_DONE"));
+        for (size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(WideToUtf8(texts[i]));
+            window.SetStatusText(texts[i]);
+            RunEvents(10);
+            auto shown = GrabWindow(window);
+            ASSERT_TRUE(shown);
+            const std::string png =
+                GrabPath("brelk-upgrade-window-" + WideToUtf8(c.language) + "-" + std::to_string(i) + ".png");
+            EXPECT_TRUE(shown->Save(png));
+            std::printf("upgrade window grabbed to %s\n", png.c_str());
+            auto free = drawnFree(texts[i], Font::Gdi(L"Arial", 20, FW_BOLD), Color(0xFF4C4C4C), area.Width());
+            const int inArea = count(*shown, area, greyInk);
+            EXPECT_GT(inArea, 0);
+            EXPECT_NEAR(inArea, count(*free, CRect(0, 0, area.Width(), kRoom), greyInk), inArea / 100 + 2);
+            EXPECT_EQ(count(*shown, whole, greyInk), inArea) << "status ink outside its area";
+            if (i + 1 == texts.size()) {
+                EXPECT_EQ(lines(*shown, area), c.endLines);
+            }
+            // The warning below, whole and apart from the status.
+            EXPECT_GE(layout.warning.top, area.bottom);
+            auto warning = drawnFree(Text(L"BRELK_UPGRADE_NO_UNPLUG"), Font(L"Arial", 10), Color(0xFFC0392B),
+                                     layout.warning.Width());
+            const int warningInk = count(*shown, layout.warning, redInk);
+            EXPECT_GT(warningInk, 0);
+            EXPECT_NEAR(warningInk, count(*warning, CRect(0, 0, layout.warning.Width(), kRoom), redInk),
+                        warningInk / 100 + 2);
+            EXPECT_EQ(count(*shown, whole, redInk), warningInk);
+        }
+        window.DestroyWindow();
+    }
+    ASSERT_EQ(GetLanguageManager().LoadLanguage(L"EN"), 0);
 }
 
 } // namespace

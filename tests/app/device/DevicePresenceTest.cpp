@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
@@ -678,6 +679,75 @@ TEST_F(DevicePresenceTest, AMissingBrelkImageIsNamedAndIsNoFailureOfTheBrelk)
     for (const UnderTheBox& shown : under)
         EXPECT_EQ(shown, (UnderTheBox{CDevicePresence::kViewNotReady, L"BRELK_FIRMWARE_MISSING", true}));
     dlg->DestroyWindow();
+}
+
+// The Brelk's port does not open again after a restart of its start-up
+// upgrade. Still in the device map (another program holds the port, access is
+// refused), the Brelk is there: the message names its port and says what to
+// do, the top pane says not ready, never not connected, and once the port is
+// free a new plugging brings it up. Gone from the map, it was unplugged: said
+// so, shown gone, and upgraded on its return as far as it still needs.
+TEST_F(DevicePresenceTest, APortThatDoesNotOpenAfterARestartIsNamedUnlessTheBrelkIsGone)
+{
+    using Restart = SimBrelkLoader::Restart;
+    const std::wstring portNamed = FillText(Text(L"BRELK_PORT_NOT_OPENED"), {L"/dev/null (COM3)"});
+    const struct {
+        const char* what;
+        Restart at;
+        int openError; // 0: the Brelk leaves the device map instead
+        int upgrades;  // in all, once it is back
+    } cases[] = {
+        {"held after the restart into the loader", Restart::IntoLoader, EBUSY, 2},
+        {"refused after the restart into the loader", Restart::IntoLoader, EACCES, 2},
+        {"held after the restart into the firmware", Restart::IntoFirmware, EBUSY, 1},
+        {"gone after the restart into the loader", Restart::IntoLoader, 0, 2},
+        {"gone after the restart into the firmware", Restart::IntoFirmware, 0, 1},
+    };
+    NoteWhatIsUnderTheBoxes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool there = c.openError != 0;
+        SimBrelk brelk(3);
+        Plug(brelk, true);
+        brelk.sim.SetVersion(std::string("V6.10\0", 6));
+        bool armed = true;
+        brelk.loader.SetRestartObserver([&](Restart restart) {
+            if (!armed || restart != c.at)
+                return;
+            armed = false;
+            // After its answer: off the device map, or there with a port that does not open.
+            if (!there)
+                ports->ListBrelkAt(0);
+            brelk.port.FailOpen(there ? c.openError : ENOENT);
+        });
+        const size_t said = boxes.AskedBoxes().size();
+        under.clear();
+        auto dlg = CreateDialog();
+        ASSERT_EQ(dlg->GetConnectState(), 1);
+        const std::vector<std::wstring> texts = BoxTexts();
+        EXPECT_EQ(std::vector<std::wstring>(texts.begin() + static_cast<long>(said), texts.end()),
+                  std::vector<std::wstring>{there ? portNamed : Text(L"BRELK_UNPLUGGED_UPGRADE")});
+        if (there) {
+            EXPECT_EQ(under, (std::vector<UnderTheBox>{{CDevicePresence::kViewNotReady, L"UPGRADEERRPR", true}}));
+            ExpectShown(*dlg, CDevicePresence::kViewNotReady, L"UPGRADEERRPR", kRed);
+            EXPECT_EQ(dlg->BrelkUpgradeFailure(), UpgradeFailure::Brelk);
+            // The port freed, the Brelk plugged in again as the message asks.
+            brelk.port.FailOpen(0);
+            Replug(brelk, *dlg);
+        } else {
+            EXPECT_EQ(under, (std::vector<UnderTheBox>{{CDevicePresence::kViewDisconnected, L"DISCONNECTED", true}}));
+            ExpectShown(*dlg, CDevicePresence::kViewDisconnected, L"DISCONNECTED", kRed);
+            EXPECT_EQ(dlg->BrelkUpgradeFailure(), UpgradeFailure::Unplugged);
+            Plug(brelk, true);
+            DeviceChanged(*dlg, DBT_DEVICEARRIVAL);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return dlg->GetDevicePresence().GetStatusKey() == L"CONNECTED"; }, 5000));
+        ExpectShown(*dlg, CDevicePresence::kViewConnected, L"CONNECTED", kBlue);
+        EXPECT_EQ(Count(brelk.sim.Commands(), kEnterLoader), c.upgrades);
+        EXPECT_EQ(BoxTexts().size(), said + 1);
+        dlg->DestroyWindow();
+        std::filesystem::remove(data.Folder().File("Setup.ini"));
+    }
 }
 
 } // namespace

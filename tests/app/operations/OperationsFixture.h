@@ -6,6 +6,7 @@
 // families against simulated sensors.
 #include "AppFlags.h"
 #include "AppMessages.h"
+#include "BrelkUpgrade.h"
 #include "CodePage.h"
 #include "FamilyTable.h"
 #include "Language.h"
@@ -263,6 +264,8 @@ public:
     {
         dlg = MakeDialog(false);
         dlg->SetPageFactory(realPages ? PageFactory(CreatePageById) : OperationPages());
+        if (!upgradeCatalog.empty())
+            dlg->GetUpgrade().SetCatalogPath(upgradeCatalog);
         const CSize size = dlg->GetWindowSize();
         ASSERT_TRUE(dlg->Create(nullptr, CRect(0, 0, size.cx, size.cy), 0, WS_POPUP));
         ASSERT_TRUE(ShowAndWait(*dlg));
@@ -424,6 +427,8 @@ public:
 
     // The program's own operation pages instead of the stand-ins.
     bool realPages = false;
+    // The catalog the Brelk's upgrade reads its image from (empty: the program folder's).
+    std::string upgradeCatalog;
     ScriptedMessageBoxes unexpectedBoxes;
     VirtualClock clock;
     SimBrelk brelk{3};

@@ -529,6 +529,53 @@ TEST_F(CurrentScreenTest, AtTheUsersNextActionTheOutcomeGivesWayToTheConnectionO
     Grab("status-after-next-action");
 }
 
+// Print prints the label of the outcome the page shows, and that outcome
+// stays whatever the connection said last: the end of a start-up upgrade
+// ("Brelk connected"), a replug, an unplug. The next press of another button
+// ends it, and the page says what it says while nothing speaks.
+TEST_F(CurrentScreenTest, APrintPressLeavesTheOutcome)
+{
+    FakePrinterService printers({L"Label"}, L"Label");
+    theApp.m_printSetting = _tagPrintSettingInfo();
+    theApp.m_printSetting.printerName = L"Label";
+    // A Brelk of another version at the start: upgraded before the first page shows.
+    upgradeCatalog = std::string(BRELK_SAMPLE_BIN) + "/catalog.data";
+    brelk.sim.SetVersion(std::string("V6.10\0", 6));
+    CPageCreateSensor* page = ProgrammedOnce();
+    ASSERT_NE(page, nullptr);
+    const std::vector<uint8_t> commands = brelk.sim.Commands();
+    ASSERT_EQ(std::count(commands.begin(), commands.end(), uint8_t{0xCF}), 1); // the loader entered once
+    ASSERT_EQ(dlg->GetDevicePresence().GetStatusKey(), L"CONNECTED");
+
+    ScriptedMessageBoxes boxes;
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        int view;
+    } cases[] = {
+        {"after the start-up upgrade", [] {}, CConnectStatusView::kStateConnected},
+        {"after a replug", [this] { Unplug(), Replug(); }, CConnectStatusView::kStateConnected},
+        {"with the Brelk gone", [this] { Unplug(); }, CConnectStatusView::kStateDisconnected},
+    };
+    size_t printed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        ClickButton(page, kIdPrint);
+        EXPECT_EQ(printers.Printed().size(), ++printed);
+        ExpectStatus(page, Text(L"PROGRAM_SUCCSSED"), kStatusBlue);
+        EXPECT_EQ(ConnectView(), c.view);
+    }
+    EXPECT_TRUE(boxes.AskedBoxes().empty());
+    Grab("status-after-print");
+
+    // Back, then the next action: the page is ready, not "Brelk connected".
+    Replug();
+    ClickButton(page, kCmdGenerateId);
+    ExpectStatus(page, Text(L"READY"), kStatusBlue);
+    theApp.m_printSetting = _tagPrintSettingInfo();
+}
+
 TEST_F(CurrentScreenTest, AnUnplugDuringARunEndsWithTheOperationsFailureText)
 {
     CPageCreateSensor* page = ProgrammedOnce();
