@@ -1,5 +1,6 @@
 #include "Ini.h"
 
+#include "HeldSettings.h"
 #include "PrivateProfile.h"
 #include "SetupFile.h"
 #include "SharedHelpers.h"
@@ -31,6 +32,8 @@ std::wstring CIni::ReadStringAlloc(const wchar_t* section, const wchar_t* key) c
 {
     if (!section || !key)
         return {};
+    if (std::optional<std::wstring> held = CHeldSettings::Instance().Find(path, section, key))
+        return *held;
     std::wstring value;
     uint32_t size = kReadStep;
     uint32_t n = GetPrivateProfileString(section, key, L"", value, size, path);
@@ -71,7 +74,10 @@ int CIni::WriteString(const wchar_t* value, const wchar_t* section, const wchar_
 {
     if (!section || !key)
         return 0;
-    return WritePrivateProfileString(section, key, value ? value : L"", path) ? 1 : 0;
+    const std::wstring text = value ? value : L"";
+    const bool taken = WritePrivateProfileString(section, key, text.c_str(), path);
+    CHeldSettings::Instance().AfterWrite(path, section, key, text, taken);
+    return taken ? 1 : 0;
 }
 
 int CIni::WriteIsUpdate(int n) const { return WriteString(std::to_wstring(n).c_str(), L"Config", L"IsUpdate"); }

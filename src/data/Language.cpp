@@ -8,6 +8,8 @@
 namespace {
 
 constexpr wchar_t kLanguageFolder[] = L"/Language/";
+// The built-in English's own name, as the language box lists it.
+constexpr wchar_t kBuiltinNameKey[] = L"BUILTIN_LANGUAGE";
 
 } // namespace
 
@@ -167,6 +169,17 @@ std::vector<_tagLangItem> CLanguage::GetLanguages() const
 {
     std::shared_lock<std::shared_mutex> lock(m_lock);
     return languages;
+}
+
+std::vector<_tagLangItem> CLanguage::GetChoices() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    if (!languages.empty())
+        return languages;
+    const auto name = builtin->find(std::wstring_view(kBuiltinNameKey));
+    if (name == builtin->end())
+        return {};
+    return {_tagLangItem{L"", kBuiltinCode, name->second, L""}};
 }
 
 std::wstring CLanguage::GetCurrentCode() const

@@ -66,6 +66,15 @@ public:
     // Copies of the language list and the current code.
     std::vector<_tagLangItem> GetLanguages() const;
     std::wstring GetCurrentCode() const;
+    // The languages a user may choose: the list, or when LangConfig.xml gives
+    // none, the built-in English alone (code kBuiltinCode, no file), so that
+    // a language box never stands empty while the window shows English.
+    // Empty only for a manager without built-in texts and without a list.
+    std::vector<_tagLangItem> GetChoices() const;
+
+    // The code of the built-in English: the language of the window while no
+    // language is loaded.
+    static constexpr const wchar_t* kBuiltinCode = L"EN";
 
 private:
     using TextMap = std::map<std::wstring, std::wstring, std::less<>>;

@@ -1,6 +1,7 @@
 #include "SetupFile.h"
 
 #include "CodePage.h"
+#include "HeldSettings.h"
 #include "Paths.h"
 #include "PrivateProfile.h"
 #include "SharedHelpers.h"
@@ -59,7 +60,11 @@ std::wstring FormatFloat(float v)
 
 bool Write(const std::wstring& path, const wchar_t* section, const wchar_t* key, const std::wstring& value)
 {
-    return path.empty() || WritePrivateProfileString(section, key, value.c_str(), path);
+    if (path.empty())
+        return true;
+    const bool taken = WritePrivateProfileString(section, key, value.c_str(), path);
+    CHeldSettings::Instance().AfterWrite(path, section, key, value, taken);
+    return taken;
 }
 
 // Reads a float key; an absent or empty key keeps `value`. Sizes below 1, and
@@ -101,6 +106,10 @@ void ReadSetupString(std::wstring& out, const std::wstring& path, const wchar_t*
     if (path.empty())
         return;
     out.clear();
+    if (std::optional<std::wstring> held = CHeldSettings::Instance().Find(path, section, key)) {
+        out = *held;
+        return;
+    }
     if (GetPrivateProfileString(section, key, L"", out, kSetupReadSize, path) == 0) {
         std::wstring fallback;
         if (ReadIniKeyFallback(key, path, fallback) > 0)

@@ -34,7 +34,8 @@ void ReadSetupString(std::wstring& out, const std::wstring& path, const wchar_t*
 int ReadSetupInt(int& value, const wchar_t* section, const std::wstring& path, const wchar_t* key);
 // Writes the value as "%d"; nothing when the path is empty. The writers give
 // false when the file could not be written (a full disk, a read-only folder):
-// what they should have kept is then lost at the end of the program.
+// what they should have kept is then held only until the end of the program
+// (HeldSettings.h), and the readers here read it as written.
 bool WriteSetupInt(const std::wstring& path, const wchar_t* key, const wchar_t* section, int value);
 
 // [Setup] CarsStyle (kept when absent; outside 1..5 it loads as 1) and

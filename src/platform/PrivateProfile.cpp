@@ -165,6 +165,17 @@ bool LookUp(const std::wstring& path, const std::wstring& section, const std::ws
     return true;
 }
 
+// A file that stands there read-only (for everyone, root too, as the
+// read-only attribute is on Windows) or that this user may not write is never
+// replaced: the rename of a new text over it would take no notice of either.
+bool ReadOnlyFile(const std::string& diskPath)
+{
+    struct stat st;
+    if (::stat(diskPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(diskPath.c_str(), W_OK) != 0;
+}
+
 bool HasLineBreak(const std::wstring& s) { return s.find_first_of(L"\r\n") != std::wstring::npos; }
 
 bool WriteWhole(const std::string& diskPath, const std::string& bytes)
@@ -252,6 +263,8 @@ bool WritePrivateProfileString(const wchar_t* section, const wchar_t* key, const
     ProfileText p;
     if (!ReadBytes(diskPath, p.bytes) && PathExists(diskPath))
         return false; // there but unreadable: never replace what we could not read
+    if (ReadOnlyFile(diskPath))
+        return false;
     ParseLines(p);
     // New lines follow the file's own line breaks; a new file gets LF.
     const std::string eol = p.crlf ? "\r\n" : "\n";

@@ -32,8 +32,8 @@ int GetPrivateProfileInt(const wchar_t* section, const wchar_t* key, int default
 // reads back the value (without its surrounding blanks). The file is replaced
 // as a whole: the new text goes to a temporary file beside it, is flushed to
 // the disk and renamed over the old one, and the folder is flushed, so a crash
-// or a power loss leaves the old file or the new one, never a part. False when the file cannot be written, or when a
-// name or the value would break the file's line structure (line breaks, a '=' in the key, a ']' in the section, an
-// empty name).
+// or a power loss leaves the old file or the new one, never a part. False when the file cannot be written (a
+// read-only file, or one this user may not write, is left as it is), or when a name or the value would break the
+// file's line structure (line breaks, a '=' in the key, a ']' in the section, an empty name).
 bool WritePrivateProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
                                const std::wstring& path);

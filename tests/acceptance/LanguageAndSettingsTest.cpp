@@ -4,23 +4,31 @@
 // the file. A data folder that cannot keep "Setup.ini": the first setting
 // changed says it was not saved, naming the file; the next one says nothing
 // more. (Tests may run as root, whom a read-only folder does not stop: a
-// folder standing where "Setup.ini" should be stops every user alike.)
+// folder standing where "Setup.ini" should be stops every user alike.) And
+// what a truly read-only data folder does not keep holds for the rest of the
+// run: the settings page shows it when it comes back, and the create page's
+// hexadecimal box follows it.
 #include "AcceptanceTest.h"
 
 #include "Image.h"
+#include "OperationPageLayout.h"
 #include "PageHistory.h"
 #include "PageSetup.h"
+#include "SensorOperations.h"
 #include "UiTestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kSettingsTab = 2;
+constexpr int kIdFormats = 2;    // hexadecimal, decimal
 constexpr int kTemperatures = 2; // Fahrenheit, Celsius
 constexpr int kPressures = 3;    // PSI, kPa, bar
 constexpr int kNoteMs = 20000;
@@ -76,6 +84,37 @@ protected:
         return box;
     }
 
+    // The client's data folder read-only to the client: empty when made, else
+    // why not. Root, whom a folder's mode does not stop, gets it in a mount
+    // namespace of the client's own where the folder is bound read-only;
+    // anyone else by the folder's mode.
+    std::string MakeDataFolderReadOnly()
+    {
+        if (::geteuid() != 0) {
+            fs::permissions(data, fs::perms(0555));
+            m_modeToRestore = true;
+            return {};
+        }
+        const std::string bindReadOnly = "mount --bind \"$BRELK_DATA_DIR\" \"$BRELK_DATA_DIR\" && "
+                                         "mount -o remount,bind,ro \"$BRELK_DATA_DIR\"";
+        const std::string probe = "BRELK_DATA_DIR='" + data + "' unshare --mount --propagation private /bin/sh -c '" +
+                                  bindReadOnly + " && ! touch \"$BRELK_DATA_DIR/probe\"' >/dev/null 2>&1";
+        if (std::system(probe.c_str()) != 0)
+            return "no read-only mount of the data folder can be made here";
+        const std::string wrapper = run.File("brelk-on-read-only-data");
+        run.Write("brelk-on-read-only-data", "#!/bin/sh\nexec unshare --mount --propagation private /bin/sh -c '" +
+                                                 bindReadOnly + " && exec \"$0\"' '" + clientExe + "'\n");
+        fs::permissions(wrapper, fs::perms(0755));
+        clientExe = wrapper;
+        return {};
+    }
+    void TearDown() override
+    {
+        AcceptanceTest::TearDown();
+        if (m_modeToRestore)
+            fs::permissions(data, fs::perms(0755));
+    }
+
     // OK, as a user answers the box: Return, with the pointer over it.
     bool Dismiss(const XSession::Window& box)
     {
@@ -83,6 +122,9 @@ protected:
         Key("Return");
         return WaitUntil([&] { return OtherWindows().empty(); }, kNoteMs);
     }
+
+private:
+    bool m_modeToRestore = false;
 };
 
 TEST_F(LanguageAndSettingsTest, ACutOrMissingEnglishFileShowsTheWindowInEnglishWithANoteNamingTheFile)
@@ -164,6 +206,79 @@ TEST_F(LanguageAndSettingsTest, ASettingTheDataFolderCannotKeepIsSaidOnceNamingT
     EXPECT_EQ(TraceCount("message box: "), 1u) << Trace();
     SaveSettledGrab("settings-after-the-note");
     EXPECT_TRUE(fs::is_directory(ini));
+}
+
+TEST_F(LanguageAndSettingsTest, SettingsAReadOnlyDataFolderCannotKeepHoldForTheRun)
+{
+    const std::string ini = data + "/Setup.ini";
+    const std::string before = "[Setup]\r\nIDFormat=D\r\nPressure=PSI\r\nTemperature=F\r\n";
+    run.Write("data/Setup.ini", before);
+    // The twin shows what the client should: the choices made below.
+    run.Write("twin/Setup.ini", "[Setup]\r\nIDFormat=H\r\nPressure=KPA\r\nTemperature=C\r\n");
+    if (const std::string why = MakeDataFolderReadOnly(); !why.empty())
+        GTEST_SKIP() << why;
+    StartSim({"--sensors", "2345"});
+    StartClient();
+    ASSERT_TRUE(WaitForCarPage()) << Trace();
+    const std::string settingsShown = "page " + std::to_string(kPageSetup) + " shown";
+    Tap(twin->MainTab(kSettingsTab));
+    ASSERT_TRUE(WaitForTrace(settingsShown)) << Trace();
+    const CRect boxes[] = {twin->PageControl(CPageSetup::kIdFormatBoxId), twin->PageControl(CPageSetup::kPressureBoxId),
+                           twin->PageControl(CPageSetup::kTemperatureBoxId)};
+    std::vector<std::unique_ptr<Image>> asStored;
+    for (const CRect& box : boxes)
+        asStored.push_back(GrabSettled(box));
+
+    // Hexadecimal: one note, naming the file; then kPa and Celsius, not told again.
+    const CRect list = PickFromBox(boxes[0], kIdFormats, 0);
+    const std::optional<XSession::Window> note = WaitForNote(EnglishText(L"SETTINGS_NOT_SAVED") + "\n" + ini, list);
+    ASSERT_TRUE(note) << Trace();
+    ASSERT_TRUE(Dismiss(*note)) << "the note stays";
+    ChooseFromBox(boxes[1], kPressures, 1);
+    ChooseFromBox(boxes[2], kTemperatures, 1);
+    ASSERT_TRUE(WaitForTrace("settings not saved: " + ini, 3)) << Trace();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
+    EXPECT_TRUE(OtherWindows().empty());
+    EXPECT_EQ(TraceCount("message box: "), 1u) << Trace();
+    SaveSettledGrab("read-only-settings-chosen");
+
+    // Away to the vehicles and back: the boxes show the choices, as the
+    // program draws them, not what the file holds.
+    Tap(twin->MainTab(0));
+    ASSERT_TRUE(WaitForCarPage()) << Trace();
+    Tap(twin->MainTab(kSettingsTab));
+    ASSERT_TRUE(WaitForTrace(settingsShown, 2)) << Trace();
+    SaveSettledGrab("read-only-settings-back");
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        SCOPED_TRACE(i);
+        const double likeness = LikenessToTwin(boxes[i]);
+        std::printf("[ info     ] box %zu is %.2f %% the twin's\n", i, likeness * 100);
+        EXPECT_GT(likeness, 0.999);
+        const std::unique_ptr<Image> shown = GrabSettled(boxes[i]);
+        ASSERT_TRUE(shown && asStored[i]);
+        EXPECT_LT(Likeness(*shown, *asStored[i]), 0.99) << "the box shows the file's value again";
+    }
+
+    // The create page: its hexadecimal box ticked, a hexadecimal identifier
+    // typed whole, and programmed whole.
+    Tap(twin->MainTab(0));
+    ASSERT_TRUE(WaitForCarPage()) << Trace();
+    ChooseRegion(2);
+    ChooseVehicle(L"Velsor", L"Fenn", L"2016");
+    OpenSensorPage(kPageCreateSensor);
+    const double ticked = LikenessToTwin(twin->PageControl(kIdHexCheck));
+    std::printf("[ info     ] the hexadecimal box is %.2f %% the twin's (ticked)\n", ticked * 100);
+    EXPECT_GT(ticked, 0.999);
+    ClickClient(twin->PageControl(kIdSensorEdit));
+    Type("4038aaa0");
+    SaveSettledGrab("read-only-create-page");
+    RunOperation(kCmdProgramCreate);
+    SaveSettledGrab("read-only-create-page-programmed");
+    EXPECT_EQ(BenchSensor(0x2345).held, 0x4038AAA0u) << Trace();
+
+    // Nothing reached the file, and nobody was told twice.
+    EXPECT_EQ(ReadFile(ini), before);
+    EXPECT_EQ(TraceCount("message box: "), 1u) << Trace();
 }
 
 } // namespace

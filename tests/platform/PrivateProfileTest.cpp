@@ -6,7 +6,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -257,6 +260,64 @@ TEST(PrivateProfile, AFailedWriteLeavesTheOldFileWhole)
     EXPECT_TRUE(WritePrivateProfileString(L"Setup", L"LogoTitle", L"x", path));
     EXPECT_EQ(Read(path, L"Setup", L"LogoTitle"), L"x");
     EXPECT_EQ(std::filesystem::status(tmp.File("Setup.ini")).permissions(), std::filesystem::perms(0640));
+}
+
+// What may stand where the file should be: a write takes a writable file or
+// makes a missing one, and leaves anything else as it was, a read-only file
+// too (the rename of the new text over it would take no notice of its mode).
+TEST(PrivateProfile, AWriteLeavesWhatItMayNotReplace)
+{
+    namespace fs = std::filesystem;
+    const std::string old = "[Setup]\nPressure=PSI\n";
+    const struct {
+        const char* what;
+        std::function<void(const TempFolder&)> arrange;
+        bool taken;
+        bool stopsRoot = true; // a folder's mode does not stop root
+    } cases[] = {
+        {"nothing: made", [](const TempFolder&) {}, true},
+        {"a file: written", [&](const TempFolder& f) { f.Write("Setup.ini", old); }, true},
+        {"a file read-only for all",
+         [&](const TempFolder& f) {
+             f.Write("Setup.ini", old);
+             fs::permissions(f.File("Setup.ini"), fs::perms(0444));
+         },
+         false},
+        {"a folder", [](const TempFolder& f) { fs::create_directory(f.File("Setup.ini")); }, false},
+        {"a read-only folder around it",
+         [&](const TempFolder& f) {
+             f.Write("Setup.ini", old);
+             fs::permissions(f.Path(), fs::perms(0555));
+         },
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.stopsRoot && ::geteuid() == 0) {
+            std::cout << "skipped \"" << c.what << "\": root writes there all the same\n";
+            continue;
+        }
+        TempFolder tmp;
+        c.arrange(tmp);
+        const std::string file = tmp.File("Setup.ini");
+        const bool wasFile = fs::is_regular_file(file);
+        const auto mode = wasFile ? fs::status(file).permissions() : fs::perms::none;
+        EXPECT_EQ(WritePrivateProfileString(L"Setup", L"Pressure", L"KPA", W(file)), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(Read(W(file), L"Setup", L"Pressure"), L"KPA");
+        } else if (wasFile) {
+            EXPECT_EQ(tmp.Read("Setup.ini"), old);
+            EXPECT_EQ(fs::status(file).permissions(), mode);
+        } else {
+            EXPECT_TRUE(fs::is_directory(file));
+        }
+        fs::permissions(tmp.Path(), fs::perms(0755));
+        // Nothing left beside it.
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(tmp.Path()))
+            ++entries;
+        EXPECT_EQ(entries, 1u);
+    }
 }
 
 } // namespace

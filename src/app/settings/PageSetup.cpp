@@ -213,7 +213,7 @@ void CPageSetup::CreateBox(std::unique_ptr<CMyComboBox>& box, int id, const CRec
 int CPageSetup::OnCreate()
 {
     CBasePage::OnCreate();
-    m_languages = GetLanguageManager().GetLanguages();
+    m_languages = GetLanguageManager().GetChoices();
     CreateBox(m_pLanguageBox, kLanguageBoxId, kLanguageBox, true);
     CreateBox(m_pIdFormatBox, kIdFormatBoxId, kIdFormatBox, true);
     CreateBox(m_pTemperatureBox, kTemperatureBoxId, kTemperatureBox, true);
@@ -308,7 +308,7 @@ int CPageSetup::ShowPage(bool rebuild, int restoreTabs)
 void CPageSetup::OnShowWindow(bool show)
 {
     // Another page may have changed a setting meanwhile (the create page's
-    // base, the region in the tab bar): the boxes show the file as it is now.
+    // base, the region in the tab bar): the boxes show the settings as they are now.
     if (show && m_pRegionBox)
         LoadSettings();
 }
@@ -362,7 +362,7 @@ void CPageSetup::LoadSettings()
     const CIni ini = SettingsFile();
 
     // Item i is language i of the list: display names may repeat or be empty.
-    m_languages = GetLanguageManager().GetLanguages();
+    m_languages = GetLanguageManager().GetChoices();
     m_pLanguageBox->ResetContent();
     for (const _tagLangItem& language : m_languages)
         m_pLanguageBox->AddString(language.AddiName);
@@ -387,11 +387,17 @@ void CPageSetup::LoadSettings()
 
 void CPageSetup::SelectLanguageItem()
 {
-    for (size_t i = 0; i < m_languages.size(); ++i)
-        if (m_languages[i].Code == AppSettings().SetupInfo().language) {
-            m_pLanguageBox->SetCurSel(static_cast<int>(i));
-            return;
-        }
+    // The language set; when the box has none of its code (the list gone, the
+    // setting edited by hand), the language whose texts show.
+    std::wstring shown = GetLanguageManager().GetCurrentCode();
+    if (shown.empty())
+        shown = CLanguage::kBuiltinCode;
+    for (const std::wstring& code : {AppSettings().SetupInfo().language, shown})
+        for (size_t i = 0; i < m_languages.size(); ++i)
+            if (m_languages[i].Code == code) {
+                m_pLanguageBox->SetCurSel(static_cast<int>(i));
+                return;
+            }
 }
 
 void CPageSetup::FillRegionBox()

@@ -888,6 +888,74 @@ TEST_F(LanguageListTest, TheBoxMapsItsItemsToTheListNotToTheirNames)
     dlg->DestroyWindow();
 }
 
+namespace {
+
+// A program whose language files are there but whose list of them,
+// "LangConfig.xml", is gone: the window shows the built-in English.
+class NoLanguageListTest : public MainDialogTest {
+protected:
+    NoLanguageListTest() : program("BRELK_PROGRAM_DIR", folder.Path())
+    {
+        for (const char* file : {"English.xml", "Deutsch.xml"})
+            folder.Write(std::string("Language/") + file,
+                         ReadFileBytes(std::string(BRELK_SAMPLE_BIN) + "/Language/" + file));
+    }
+    void TearDown() override
+    {
+        theApp.m_setupInfo.language = L"EN";
+        MainDialogTest::TearDown();
+    }
+    static std::string ReadFileBytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    TempFolder folder;
+    ScopedEnv program;
+};
+
+} // namespace
+
+// The language box offers the one language the window can show, the
+// built-in English, and shows it chosen, whatever language the settings
+// name; choosing it sets English and names the missing list again.
+TEST_F(NoLanguageListTest, TheLanguageBoxOffersTheBuiltInEnglish)
+{
+    if (GetLanguageManager().GetExeFolderW() != Utf8ToWide(folder.Path()))
+        GTEST_SKIP() << "an earlier test of this process made the language manager";
+    ScriptedMessageBoxes boxes;
+    theApp.m_setupInfo.language = L"DE";
+    EXPECT_NE(GetLanguageManager().LoadLanguage(L"DE"), 0);
+    auto dlg = CreateDialog(false);
+    dlg->SetConnectState(1, 1);
+    dlg->SendMessage(WM_PAGE_ACTION, kPageSetup, kActionNavigate);
+    auto* page = dynamic_cast<CPageSetup*>(dlg->GetCurrentPage());
+    ASSERT_TRUE(page);
+    CMyComboBox* box = page->GetBox(CPageSetup::kLanguageBoxId);
+    EXPECT_EQ(Items(*box), (std::vector<std::wstring>{L"English"}));
+    EXPECT_EQ(box->GetCurSel(), 0);
+    EXPECT_EQ(box->GetWindowText(), L"English");
+    EXPECT_EQ(page->GetLabels()[0], L"Language");
+    page->Invalidate();
+    dlg->UpdateWindow();
+    RunEvents(30);
+    EXPECT_TRUE(GrabWindowToPng(*dlg, GrabPath("brelk-settings-builtin-english.png")));
+
+    // Chosen (as the box tells its page): English is the setting, and the
+    // note names the list that could not be read.
+    page->SendMessage(WM_COMMAND, CPageSetup::kLanguageBoxId, CBN_SELCHANGE);
+    EXPECT_EQ(theApp.m_setupInfo.language, L"EN");
+    EXPECT_EQ(box->GetCurSel(), 0);
+    const std::vector<ScriptedMessageBoxes::Asked> asked = boxes.AskedBoxes();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, GetLanguageManager().GetText(L"LANGUAGE_FILE_UNREADABLE") + L"\n" +
+                                 Utf8ToWide(folder.File("Language/LangConfig.xml")));
+    dlg->DestroyWindow();
+}
+
 // ---- the upgrade button ----------------------------------------------------------------
 
 namespace {
