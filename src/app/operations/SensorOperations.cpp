@@ -173,10 +173,13 @@ OperationInputs CSensorOperations::CollectInputs(int pageId)
 
 void CSensorOperations::Refuse(int pageId, const StatusText& why)
 {
-    // No reading of an earlier sensor stays beside the refusal.
-    if (IOperationPage* page = PageOf(pageId))
+    // No reading of an earlier sensor stays beside the refusal, nor a Print
+    // of what the pane no longer shows.
+    if (IOperationPage* page = PageOf(pageId)) {
         if (CTestSensorRightPane* pane = page->GetResultPane())
             pane->Clear();
+        page->EnablePrint(false);
+    }
     EndOutcome(pageId);
     m_host.SetOperationStatus(why, kStatusRed);
 }
@@ -247,8 +250,8 @@ void CSensorOperations::EndOfWorker(const OperationInputs& in, bool success)
     RunOnUiThread([&] {
         if (in.basePage)
             in.basePage->EnableActions(true);
-        // Print follows what there is to print: a check of a blank sensor
-        // succeeds without an identifier.
+        // Print follows what there is to print: an identifier the sensor
+        // answered with and the pane shows.
         if (in.page)
             in.page->EnablePrint(m_bResultKept);
         m_host.LockNavigation(false);
@@ -889,9 +892,15 @@ bool CSensorOperations::ReadSensorWorker(const OperationInputs& in)
         pane->SetReadingShown(false);
     }
     DorvanSensorInfo record;
-    const bool ok = FormatSensorInfo(in, info, &record);
-    if (ok) {
-        m_services.successSignal(kSignalRead);
+    const bool read = FormatSensorInfo(in, info, &record);
+    // The identifier it was programmed with is what its label names; a blank
+    // sensor holds none, as a test of it says.
+    const std::optional<uint32_t> id = read ? HeldSensorId(record) : std::nullopt;
+    if (read) {
+        if (id)
+            m_services.successSignal(kSignalRead);
+        else
+            m_services.failSignal();
         if (pane) {
             pane->SetSensorInfo(info);
             pane->SetRemake([this, pane, record, param = in.sensorParam, year = GetLocalTime().year] {
@@ -899,10 +908,13 @@ bool CSensorOperations::ReadSensorWorker(const OperationInputs& in)
                     SensorInfoTexts(record, ReadDisplayUnits(m_settings), param ? &*param : nullptr, year));
             });
         }
-        OutcomeKey(in, L"TEST_SUCCSSED", kStatusBlue);
-        // The identifier it was programmed with is what its label names.
-        if (const std::optional<uint32_t> id = CheckedSensorId(record); id && !IsBlankSensorId(*id))
+        if (id) {
+            OutcomeKey(in, L"TEST_SUCCSSED", kStatusBlue);
             KeepReadId(in, *id);
+        } else {
+            CTsLog::GetInstance().Record("The checked sensor holds no identifier");
+            OutcomeKey(in, L"SENSOR_NO_ID", kStatusRed);
+        }
     } else {
         m_services.failSignal();
         if (pane)
@@ -912,7 +924,7 @@ bool CSensorOperations::ReadSensorWorker(const OperationInputs& in)
     // A full read shows all nine lines, "NA" when the sensor did not answer.
     if (pane)
         pane->SetReadingShown(true);
-    return ok;
+    return id.has_value();
 }
 
 bool CSensorOperations::CheckStopped(const OperationInputs& in)

@@ -229,7 +229,8 @@ private:
     void KeepResult(const OperationResult& result);
     void EndOfWorker(const OperationInputs& in, bool success);
     IOperationPage* PageOf(int pageId, CBasePage** basePage = nullptr) const;
-    // The page's status line says in red why nothing starts; its pane emptied.
+    // The page's status line says in red why nothing starts; its pane emptied
+    // and its Print off with it.
     void Refuse(int pageId, const StatusText& why);
     // The Brelk can be asked and its port opens; else the page says why and
     // nothing is sent.

@@ -260,13 +260,19 @@ TEST_F(ShippedDataSet, ABlankSensorIsNeverATestOrCheckSuccess)
         EXPECT_TRUE(dlg->GetLastResult().IsEmpty());
         EXPECT_EQ(Signals(), FailSignal());
 
-        // Check: a V4 sensor is read, blank or not; one before its V4 boot is
-        // named for what it is, not as no sensor at all.
+        // Check: a blank V4 sensor's values are read, and it holds no
+        // identifier, as its test says; one before its V4 boot is named for
+        // what it is, not as no sensor at all.
         brelk.sim.ClearSignals();
         Run(kPageTestSensor, kCmdCheckSensor);
-        EXPECT_EQ(test->LastStatus(), Text(beforeBoot ? L"SENSOR_NEEDS_BOOT" : L"TEST_SUCCSSED"));
+        EXPECT_EQ(test->LastStatus(), Text(beforeBoot ? L"SENSOR_NEEDS_BOOT" : L"SENSOR_NO_ID"));
+        EXPECT_EQ(test->LastColour(), kStatusRed);
+        EXPECT_EQ(test->print.back(), false);
         if (beforeBoot) {
             EXPECT_TRUE(bench->V3()->BootCode().empty()); // only looked for, not written
+        } else {
+            EXPECT_EQ(test->pane.GetValues()[0], L"");
+            EXPECT_EQ(test->pane.GetValues()[7], L"PSN-" + Utf8ToWide(family.name));
         }
 
         // Nobody in range.
