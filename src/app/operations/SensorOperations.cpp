@@ -930,7 +930,7 @@ bool CSensorOperations::ReadSensorWorker(const OperationInputs& in)
 bool CSensorOperations::CheckStopped(const OperationInputs& in)
 {
     switch (OperationStopCause()) {
-    case StopCause::Unplugged: OutcomeKey(in, L"TEST_UNPLUGGED", kStatusRed); return true;
+    case StopCause::Unplugged: OutcomeKey(in, L"CHECK_UNPLUGGED", kStatusRed); return true;
     case StopCause::UserStopped: OutcomeKey(in, L"CHECK_STOPPED", kStatusRed); return true;
     case StopCause::None: break;
     }

@@ -230,7 +230,7 @@ TEST_F(CheckSensorTest, AStopOrAnUnplugDuringTheSecondSearchNamesItself)
              t.dlg->SendMessage(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
              return false;
          },
-         L"TEST_UNPLUGGED"},
+         L"CHECK_UNPLUGGED"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
