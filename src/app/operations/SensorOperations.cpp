@@ -20,6 +20,7 @@
 #include "TsActive.h"
 #include "TsLog.h"
 #include "TsNetlayer.h"
+#include "TsV4Program.h"
 #include "UiThread.h"
 #include "VehicleDatabase.h"
 
@@ -590,29 +591,83 @@ bool CSensorOperations::KeepSeveralSensors(CTsProgram& program, const OperationI
     return true;
 }
 
+namespace {
+
+// The new identifier of the k-th sensor (k from 0): k x 0x1111 from the
+// start, the sum wrapping at 32 bits as it always did.
+uint32_t NewIdOf(const OperationInputs& in, size_t k) { return in.startId + static_cast<uint32_t>(k) * kIdStep; }
+
+// The first new identifier of count sensors that is not written: beyond the
+// sensor's digits, or a blank sensor's value.
+std::optional<uint32_t> FirstUnwritableId(const OperationInputs& in, size_t count)
+{
+    const uint64_t max = MaxIdOf(in.Param());
+    for (size_t k = 0; k < count; ++k)
+        if (const uint32_t id = NewIdOf(in, k); id > max || IsBlankSensorId(id))
+            return id;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool CSensorOperations::NewIdsWritable(const OperationInputs& in, size_t count)
+{
+    const std::optional<uint32_t> refused = FirstUnwritableId(in, count);
+    if (!refused)
+        return true;
+    const uint64_t max = MaxIdOf(in.Param());
+    Ask(*refused > max ? IdRangeText(max) : BlankIdText(), Text(L"APP_TITLE"), MB_OK);
+    return false;
+}
+
 bool CSensorOperations::AssignNewIds(CTsProgram& program, const OperationInputs& in, const SensorIdSet& found,
                                      SensorIdMap& ids, ProgrammedList& list)
 {
+    // New identifiers in the order of the old ones; none is written when one
+    // of them cannot be.
+    if (!NewIdsWritable(in, found.size())) {
+        program.EndLink(found);
+        return false;
+    }
     SensorTextMap psn;
     program.GetPsnText(found, psn);
-
-    // New identifiers, k x 0x1111 apart in the order of the old ones; the sum
-    // wraps at 32 bits as it always did, and no identifier beyond the
-    // sensor's digits, nor a blank sensor's value, is written.
-    const uint64_t max = MaxIdOf(in.Param());
-    uint32_t k = 0;
+    size_t k = 0;
     for (uint32_t sensor : found) {
-        const uint32_t newId = in.startId + k++ * kIdStep;
-        if (newId > max || IsBlankSensorId(newId)) {
-            program.EndLink(found);
-            Ask(newId > max ? IdRangeText(max) : BlankIdText(), Text(L"APP_TITLE"), MB_OK);
-            return false;
-        }
+        const uint32_t newId = NewIdOf(in, k++);
         ids[sensor] = newId;
         const auto text = psn.find(sensor);
         list.emplace_back(newId, text != psn.end() ? text->second : std::string());
     }
     return true;
+}
+
+bool CSensorOperations::BootMayWrite(const CTsProgram& program, const OperationInputs& in, const SensorIdSet& found)
+{
+    size_t count = found.size();
+    // A V1/V3 sensor goes on as a V4 sensor after its boot update, and the V4
+    // object programs every V4 sensor then in range with it. When an
+    // identifier after the first could be refused, those are counted now,
+    // before its boot is written.
+    const SensorFamily* family = FindFamily(program.GetType());
+    if (family && family->frame == FrameKind::V1V3 &&
+        FirstUnwritableId(in, count + static_cast<size_t>(V4_SEARCH_MAX_SENSORS))) {
+        std::unique_ptr<CTsProgram> v4 = m_services.makeProgramAfterBoot(in.freqSelector);
+        // Making it cleared g_bAbort, never the stop request.
+        if (IsOperationStopRequested()) {
+            g_bAbort.Set();
+            return false;
+        }
+        if (v4) {
+            SensorIdSet inRange;
+            if (!v4->SearchSensors(inRange))
+                inRange.clear();
+            v4->EndLink(inRange);
+            count += inRange.size();
+        }
+        if (IsOperationStopRequested())
+            return false;
+    }
+    return NewIdsWritable(in, count);
 }
 
 uint8_t CSensorOperations::WriteSensors(CTsProgram& program, const OperationInputs& in, const SensorIdMap& ids)
@@ -642,6 +697,10 @@ uint8_t CSensorOperations::CheckSensorBoot(std::unique_ptr<CTsProgram>& program,
     program->SetProgressSink(&m_firmwareSink);
     SensorBootContext context;
     context.program = program.get();
+    // No boot is written for sensors whose new identifiers would be refused.
+    context.mayWrite = [this, &in, object = program.get()](const SensorIdSet& toWrite) {
+        return BootMayWrite(*object, in, toWrite);
+    };
     const uint8_t code = m_services.updateBoot(context);
     // A boot update that ran wrote the sensor, whatever it came to.
     if (code == BOOT_UPDATED_V1 || code == BOOT_UPDATED_V4 || code == BOOT_FAILED)
@@ -665,6 +724,7 @@ uint8_t CSensorOperations::CheckSensorBoot(std::unique_ptr<CTsProgram>& program,
             Text(L"SPECAIL_NOTE"), MB_OK);
         return kProgramRefused;
     case BOOT_TOO_NEW: return BOOT_TOO_NEW;
+    case BOOT_REFUSED: return kProgramIdRange;
     case BOOT_NO_PROGRAM:
         log.Error("Connect Sensor Error. The BootVersion is %d", program->GetType());
         return BOOT_NO_PROGRAM;

@@ -164,6 +164,13 @@ public:
     // told, the links ended).
     bool AssignNewIds(CTsProgram& program, const OperationInputs& in, const SensorIdSet& found, SensorIdMap& ids,
                       ProgrammedList& list);
+    // Whether the new identifiers of count sensors can all be written; when
+    // not, the user is told why.
+    bool NewIdsWritable(const OperationInputs& in, size_t count);
+    // The boot update may write the sensors found: the identifiers of the
+    // sensors the attempt goes on to program can all be written (the user is
+    // told why not). A V1/V3 boot counts the V4 sensors in range too.
+    bool BootMayWrite(const CTsProgram& program, const OperationInputs& in, const SensorIdSet& found);
     // Writes the image and the identifiers; the program result.
     uint8_t WriteSensors(CTsProgram& program, const OperationInputs& in, const SensorIdMap& ids);
     bool TestSensorOnTestPage(const OperationInputs& in);

@@ -25,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -279,6 +280,89 @@ TEST_F(ShippedDataSet, ABlankSensorIsNeverATestOrCheckSuccess)
         brelk.frames.ClearSensors();
         Run(kPageTestSensor, kCmdCheckSensor);
         EXPECT_EQ(test->LastStatus(), Text(L"CHECK_FAULT"));
+        dlg->DestroyWindow();
+        dlg.reset();
+    }
+}
+
+// A V4 sensor brought to the Brelk while a run goes on: silent until the
+// V1/V3 sensor beside it has been asked something, so the run's V4 attempts
+// do not find it and its V1/V3 attempt does.
+class LateSensor : public SimSensor {
+public:
+    LateSensor(std::shared_ptr<SimProgrammableSensor> sensor, std::shared_ptr<SampleSensor> before)
+        : m_sensor(std::move(sensor)), m_before(std::move(before))
+    {
+    }
+    void OnRequest(const SimRequest& request, std::vector<SimRfFrame>& answers) override
+    {
+        if (m_before->V3() && !m_before->V3()->Received().empty())
+            m_sensor->OnRequest(request, answers);
+    }
+
+private:
+    std::shared_ptr<SimProgrammableSensor> m_sensor;
+    std::shared_ptr<SampleSensor> m_before;
+};
+
+// Several sensors for a V1/V3 sensor's run: the identifiers 0x1111 apart are
+// checked before its boot code is written. One that would be a blank
+// sensor's value is refused with nothing written to either sensor; ones that
+// can be written are, after the boot update.
+TEST_F(ShippedDataSet, SeveralSensorsWithAV1V3SensorAreRefusedBeforeItsBootIsWritten)
+{
+    const struct {
+        const char* what;
+        uint32_t start;
+        bool refused;
+    } cases[] = {
+        {"the second would be FFFFFFFF", 0xFFFFEEEE, true},
+        {"the third would be, but two are there", 0xFFFFDDDD, false},
+    };
+    const SampleFamily& v3 = *FindSampleFamily("F7V3");
+    const SampleFamily& f7 = *FindSampleFamily("F7V4");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteVehicleDatabase();
+        // A vehicle of eight-digit identifiers, at the V1/V3 sensor's frequency.
+        OpenSampleVehicle(f7.sensorCode);
+        SetIdFormat(L"H");
+        auto first = Bench(v3);
+        auto second = std::make_shared<SimProgrammableSensor>(
+            0x3456, ProtocolOfRecord(SampleActivationRecord(f7.sensorCode)), HardVersionOf(f7));
+        second->SetIdentity("PSN-LATE");
+        brelk.frames.AddSensor(std::make_shared<LateSensor>(second, first));
+
+        ScriptedMessageBoxes boxes({IDYES, IDOK});
+        CreateWithHexId(c.start);
+        StandInOperationPage* page = Page(kPageCreateSensor);
+        const auto asked = boxes.AskedBoxes();
+        if (c.refused) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].text, Text(L"ID_BLANK"));
+            EXPECT_EQ(page->LastStatus(), Failure(L"NOTHING_PROGRAMMED", 11));
+            EXPECT_EQ(page->LastColour(), kStatusRed);
+            EXPECT_EQ(Signals(), FailSignal());
+            // The V1/V3 sensor was found, never written: it runs its first boot still.
+            EXPECT_FALSE(first->V3()->Received().empty());
+            EXPECT_TRUE(first->V3()->ReceivedOf(V1_BLOCK_START).empty());
+            EXPECT_TRUE(first->V3()->BootCode().empty());
+            EXPECT_EQ(first->V4(), nullptr);
+            // The V4 sensor was counted, never written.
+            EXPECT_FALSE(second->Received().empty());
+            for (uint8_t write : {0x10, 0x11, 0x12})
+                EXPECT_TRUE(second->ReceivedOf(write).empty()) << int(write);
+            EXPECT_EQ(second->ConfiguredId(), 0xFFFFFFFFu);
+            EXPECT_TRUE(DailyFile("CSV").empty());
+        } else {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].text, L"2 sensors found. Program all of them?");
+            EXPECT_EQ(page->LastStatus(), Text(L"PROGRAM_SUCCSSED"));
+            EXPECT_FALSE(first->V3()->BootCode().empty());
+            ASSERT_NE(first->V4(), nullptr);
+            const std::set<uint32_t> held = {first->V4()->ConfiguredId(), second->ConfiguredId()};
+            EXPECT_EQ(held, (std::set<uint32_t>{0xFFFFDDDD, 0xFFFFEEEE}));
+        }
         dlg->DestroyWindow();
         dlg.reset();
     }
