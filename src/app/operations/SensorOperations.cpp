@@ -36,6 +36,9 @@ constexpr int kSignalRead = 10;
 constexpr uint8_t kHidePercent = 255;
 // New identifiers of several sensors are this far apart.
 constexpr uint32_t kIdStep = 0x1111;
+// The V4 sensors one search takes at most: it stops once it has more than
+// its bound.
+constexpr size_t kMostSensorsTaken = V4_SEARCH_MAX_SENSORS + 1;
 constexpr const wchar_t* kRelearnAsks = L"O";
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
@@ -649,8 +652,7 @@ bool CSensorOperations::BootMayWrite(const CTsProgram& program, const OperationI
     // identifier after the first could be refused, those are counted now,
     // before its boot is written.
     const SensorFamily* family = FindFamily(program.GetType());
-    if (family && family->frame == FrameKind::V1V3 &&
-        FirstUnwritableId(in, count + static_cast<size_t>(V4_SEARCH_MAX_SENSORS))) {
+    if (family && family->frame == FrameKind::V1V3 && FirstUnwritableId(in, count + kMostSensorsTaken)) {
         std::unique_ptr<CTsProgram> v4 = m_services.makeProgramAfterBoot(in.freqSelector);
         // Making it cleared g_bAbort, never the stop request.
         if (IsOperationStopRequested()) {
