@@ -368,6 +368,36 @@ TEST_F(ShippedDataSet, SeveralSensorsWithAV1V3SensorAreRefusedBeforeItsBootIsWri
     }
 }
 
+// Two V4 sensors of an old boot code: the boot update would write them both
+// before the identifiers were looked at. The second's would be FFFFFFFF:
+// refused first, and neither sensor is written.
+TEST_F(ShippedDataSet, SeveralV4SensorsOfAnOldBootAreRefusedBeforeTheirBootIsWritten)
+{
+    const SampleFamily& f7 = *FindSampleFamily("F7V4");
+    OpenSampleVehicle(f7.sensorCode);
+    SetIdFormat(L"H");
+    brelk.frames.ClearSensors();
+    std::vector<std::shared_ptr<SimProgrammableSensor>> sensors;
+    for (uint16_t id : {0x2345, 0x3456}) {
+        sensors.push_back(std::make_shared<SimProgrammableSensor>(
+            id, ProtocolOfRecord(SampleActivationRecord(f7.sensorCode)), HardVersionOf(f7), 0x0410));
+        brelk.frames.AddSensor(sensors.back());
+    }
+    ScriptedMessageBoxes boxes({IDOK});
+    CreateWithHexId(0xFFFFEEEE);
+    ASSERT_EQ(boxes.AskedBoxes().size(), 1u);
+    EXPECT_EQ(boxes.AskedBoxes()[0].text, Text(L"ID_BLANK"));
+    StandInOperationPage* page = Page(kPageCreateSensor);
+    EXPECT_EQ(page->LastStatus(), Failure(L"NOTHING_PROGRAMMED", 11));
+    EXPECT_EQ(Signals(), FailSignal());
+    for (const auto& sensor : sensors) {
+        EXPECT_FALSE(sensor->Received().empty()) << sensor->Id();
+        for (uint8_t write : {0x10, 0x11, 0x12})
+            EXPECT_TRUE(sensor->ReceivedOf(write).empty()) << sensor->Id() << " " << int(write);
+        EXPECT_EQ(sensor->ConfiguredId(), 0xFFFFFFFFu);
+    }
+}
+
 // The shipped files in a program folder of a test's own, where a test takes
 // one away or spoils it (every other file links the build's).
 class ShippedDataSetFaults : public ShippedDataSet {
