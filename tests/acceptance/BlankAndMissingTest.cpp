@@ -1,7 +1,9 @@
 // What the client refuses and what it says it lacks: a region or part-number
 // list missing from the catalog, or cut short in its container, is named on
 // its page; 0 and FFFFFFFF, a blank sensor's values, are refused on the
-// Create Sensor page in either base before anything reaches the sensor.
+// Create Sensor page in either base before anything reaches the sensor, and
+// a check of a blank sensor shows its values but no identifier, and nothing
+// to print.
 #include "AcceptanceTest.h"
 
 #include "Image.h"
@@ -10,8 +12,10 @@
 #include "SensorOperations.h"
 #include "VehicleDatabase.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +28,8 @@ constexpr int kEurope = 2, kKorea = 5;
 constexpr uintmax_t kCarsCut = 100;
 // A box a press would have opened has come by then.
 constexpr int kBoxMs = 10000;
+// A window a press on Print would have opened has come by then.
+constexpr int kNoWindowMs = 1500;
 // The empty-list note's grey ink, and how near a pixel must come to it.
 constexpr int kNoteInk[3] = {0x79, 0x7D, 0x80};
 constexpr int kInkTolerance = 12;
@@ -98,6 +104,20 @@ protected:
         for (int i = 0; i < kIdBoxErase; ++i)
             Key("BackSpace");
         Type(text);
+    }
+
+    // Presses Print: true when it opened a box (closed again), false when
+    // nothing came of it.
+    bool PrintOpensABox()
+    {
+        ClickClient(twin->PageControl(kIdPrint));
+        MoveAway();
+        std::vector<XSession::Window> box;
+        if (!WaitUntil([&] { return (box = OtherWindows()).size() == 1; }, kNoWindowMs))
+            return false;
+        x.MoveTo(Centre(box.front().rect));
+        CloseBox();
+        return true;
     }
 
     TempFolder spoilt;
@@ -196,6 +216,56 @@ TEST_F(BlankAndMissingTest, CreateRefusesABlankSensorsValueTypedInEitherBaseAndW
     RetypeId("4294967294");
     EXPECT_EQ(RunOperation(kCmdProgramCreate), BlueStatus(L"PROGRAM_SUCCSSED")) << Trace();
     EXPECT_EQ(BenchSensor(kBlank).held, 0xFFFFFFFEu);
+}
+
+// Check Sensor of a blank sensor says what a test of it says, in red: it
+// holds no identifier. Its values are shown, its identifier as none, and
+// Print stays off. Print is on after the check of a programmed sensor, and
+// off again once an operation is refused.
+TEST_F(BlankAndMissingTest, ACheckOfABlankSensorShowsItsValuesNoIdentifierAndNothingToPrint)
+{
+    // A programmed sensor in range; SIGHUP brings a blank one.
+    StartSim({"--sensors", "3456=00ABCDEF/2345"});
+    StartClient();
+    ASSERT_TRUE(WaitForCarPage()) << Trace();
+    ChooseRegion(kEurope);
+    ChooseVehicle(L"Velsor", L"Fenn", L"2016");
+
+    // The programmed sensor: its identifier (in decimal, as the settings
+    // start), and Print on (no printer is set, so a press asks for one).
+    EXPECT_EQ(RunOperation(kCmdCheckSensor), BlueStatus(L"TEST_SUCCSSED")) << Trace();
+    EXPECT_TRUE(WaitForTrace("sensor values: 11259375 | ")) << Trace();
+    EXPECT_TRUE(PrintOpensABox()) << Trace();
+
+    // The blank one: every value but the identifier, which is none.
+    sim.Signal(SIGHUP);
+    ASSERT_TRUE(WaitUntil([&] { return BenchSensor(kBlank).inRange; }, 5000));
+    const size_t boxes = TraceCount("message box: ");
+    EXPECT_EQ(RunOperation(kCmdCheckSensor), RedStatus(L"SENSOR_NO_ID")) << Trace();
+    const std::vector<std::string> values = TracedAfter("sensor values: ");
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back().rfind(" | ", 0), 0u) << values.back();
+    EXPECT_NE(values.back().find(" V | "), std::string::npos) << values.back();
+    EXPECT_EQ(Trace().find("sensor values: FFFFFFFF"), std::string::npos) << Trace();
+    EXPECT_EQ(Trace().find("sensor values: 00000000"), std::string::npos) << Trace();
+    SaveSettledGrab("blank-checked");
+    EXPECT_FALSE(PrintOpensABox()) << Trace();
+    EXPECT_EQ(TraceCount("message box: "), boxes) << Trace();
+
+    // The programmed one again, then a check refused: the Brelk is unplugged.
+    sim.Signal(SIGHUP);
+    ASSERT_TRUE(WaitUntil([&] { return !BenchSensor(kBlank).inRange; }, 5000));
+    EXPECT_EQ(RunOperation(kCmdCheckSensor), BlueStatus(L"TEST_SUCCSSED")) << Trace();
+    const size_t gone = TraceCount("Brelk connection: DISCONNECTED");
+    sim.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitForTrace("Brelk connection: DISCONNECTED", gone + 1)) << Trace();
+    const size_t refusals = TraceCount("status line: " + RedStatus(L"CAN_NOT_OPEN_COM_PORT"));
+    ClickClient(twin->PageControl(kCmdCheckSensor));
+    MoveAway();
+    ASSERT_TRUE(WaitForTrace("status line: " + RedStatus(L"CAN_NOT_OPEN_COM_PORT"), refusals + 1)) << Trace();
+    SaveSettledGrab("refused-check");
+    EXPECT_FALSE(PrintOpensABox()) << Trace();
+    EXPECT_TRUE(client.Running());
 }
 
 } // namespace

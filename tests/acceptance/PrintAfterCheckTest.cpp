@@ -59,7 +59,7 @@ TEST_F(PrintAfterCheckTest, PrintAfterACheckPrintsTheCheckedIdentifier)
     // A blank sensor: its values shown, no identifier to print, Print off.
     sim.Signal(SIGHUP);
     ASSERT_TRUE(WaitUntil([&] { return BenchSensor(kBlank).inRange; }, 5000));
-    EXPECT_EQ(RunOperation(kCmdCheckSensor), BlueStatus(L"TEST_SUCCSSED")) << Trace();
+    EXPECT_EQ(RunOperation(kCmdCheckSensor), RedStatus(L"SENSOR_NO_ID")) << Trace();
     SaveSettledGrab("blank-checked-print-off");
     ClickClient(twin->PageControl(kIdPrint));
     MoveAway();

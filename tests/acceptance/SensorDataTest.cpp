@@ -25,6 +25,9 @@ constexpr int kSupportTop = 60;
 constexpr int kSupportBottom = 85;
 // Red ink of a whole warning line, at the least.
 constexpr int kWarningRedPixels = 300;
+// A button's caption: dark pixels, this many at the least.
+constexpr int kCaptionInk = 0x80;
+constexpr int kCaptionPixels = 40;
 
 class MissingSensorDataTest : public AcceptanceTest {
 protected:
@@ -52,6 +55,27 @@ protected:
         EXPECT_EQ(TraceCount("message box: "), 0u) << Trace();
     }
 
+    // Whether a button stands in the rectangle of the client's page shown,
+    // told by the ink of its caption: the page around it is plain there.
+    bool ButtonShown(int id, const std::string& name)
+    {
+        const CRect rect = twin->PageControl(id);
+        if (rect.IsRectEmpty())
+            return false;
+        MoveAway();
+        auto shot = GrabSettled(rect);
+        if (!shot)
+            return false;
+        SaveGrab(*shot, name);
+        int dark = 0;
+        for (int y = 0; y < shot->GetHeight(); ++y)
+            for (int col = 0; col < shot->GetWidth(); ++col) {
+                const uint32_t p = shot->GetPixel(col, y).GetValue();
+                dark += ((p >> 16) & 0xFF) < kCaptionInk && ((p >> 8) & 0xFF) < kCaptionInk && (p & 0xFF) < kCaptionInk;
+            }
+        return dark > kCaptionPixels;
+    }
+
     TempFolder withoutParams;
 };
 
@@ -75,6 +99,7 @@ TEST_F(MissingSensorDataTest, TheCreatePageNamesMissingSensorDataAndProgramWrite
     auto testLine = GrabSupportLine(kPageTypeTest, "test-page-support-line");
     ASSERT_TRUE(testLine);
     EXPECT_GT(RedPixels(*testLine), kWarningRedPixels);
+    EXPECT_TRUE(ButtonShown(kIdStop, "test-page-cancel"));
     ClickAndSeeNothing(kCmdTestSensor);
 
     // The Create page says it, and Program writes nothing.
@@ -84,6 +109,8 @@ TEST_F(MissingSensorDataTest, TheCreatePageNamesMissingSensorDataAndProgramWrite
     ASSERT_TRUE(createLine);
     EXPECT_GT(RedPixels(*createLine), kWarningRedPixels);
     SaveSettledGrab("create-page");
+    // Cancel stays, as on the Test and Copy pages.
+    EXPECT_TRUE(ButtonShown(kIdStop, "create-page-cancel"));
     ClickAndSeeNothing(kCmdProgramCreate);
     ClickAndSeeNothing(kCmdGenerateId);
 

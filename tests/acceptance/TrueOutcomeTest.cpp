@@ -174,7 +174,7 @@ TEST_F(TrueOutcomeTest, AnUnplugDuringCheckSaysTheBrelkWasUnplugged)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     sim.Signal(SIGUSR1);
     ASSERT_TRUE(WaitForTrace("operation ended: ", ended + 1, 30000)) << Trace();
-    EXPECT_EQ(LastStatusLine(), RedStatus(L"TEST_UNPLUGGED")) << Trace();
+    EXPECT_EQ(LastStatusLine(), RedStatus(L"CHECK_UNPLUGGED")) << Trace();
     EXPECT_EQ(Connections().back(), "DISCONNECTED");
     SaveSettledGrab("unplug-during-check");
 }

@@ -18,6 +18,7 @@ images=(
   part-number-search         APartNumberFoundWithTheSearchBoxIsProgrammedAndRecordedUnderIt-part-number-search
   test-page                  F7V4EveryOperation-test-page
   check-sensor               N8V4EveryOperation-check-sensor
+  check-blank-sensor         ACheckOfABlankSensorShowsItsValuesNoIdentifierAndNothingToPrint-blank-checked
   copy-page                  F7V4EveryOperation-copy-page-programmed
   create-page                F7V4EveryOperation-create-page
   create-page-programmed     F7V3EveryOperationWithTheBootUpdate-create-page-programmed

@@ -4,8 +4,10 @@
 #include "Language.h"
 #include "MessageBoxService.h"
 #include "PageHost.h"
+#include "Selection.h"
 #include "SensorReadout.h"
 #include "UiThread.h"
+#include "VehicleDatabase.h"
 
 namespace {
 
@@ -65,7 +67,8 @@ void CPageCreateSensor::ApplyControls(bool enable)
     const bool programmable = IsProgrammable();
     const bool allowed = enable && m_bSupported && programmable;
     // Generate and Program need a sensor this program writes; so do the
-    // identifier and its base. Print and Stop are shown with it.
+    // identifier and its base. Print is shown with it, and so is Stop, which
+    // stays as on the other pages when the sensor data could not be read.
     if (m_pFirst) {
         m_pFirst->SetState(allowed ? CCustButton::kStateNormal : CCustButton::kStateDisabled);
         m_pFirst->EnableWindow(allowed);
@@ -82,8 +85,11 @@ void CPageCreateSensor::ApplyControls(bool enable)
         m_pHexCheck->EnableWindow(allowed);
     if (m_pPrint)
         m_pPrint->ShowWindow(m_bSupported && programmable ? SW_SHOW : SW_HIDE);
-    if (m_pStop)
-        m_pStop->ShowWindow(programmable ? SW_SHOW : SW_HIDE);
+    if (m_pStop) {
+        const Selection* selection = GetHostSelection();
+        const bool dataFault = selection && selection->SensorDataState() != MemberState::kWhole;
+        m_pStop->ShowWindow(programmable || dataFault ? SW_SHOW : SW_HIDE);
+    }
 }
 
 void CPageCreateSensor::ReloadCaptions()

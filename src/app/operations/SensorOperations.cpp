@@ -20,6 +20,7 @@
 #include "TsActive.h"
 #include "TsLog.h"
 #include "TsNetlayer.h"
+#include "TsV4Program.h"
 #include "UiThread.h"
 #include "VehicleDatabase.h"
 
@@ -35,6 +36,9 @@ constexpr int kSignalRead = 10;
 constexpr uint8_t kHidePercent = 255;
 // New identifiers of several sensors are this far apart.
 constexpr uint32_t kIdStep = 0x1111;
+// The V4 sensors one search takes at most: it stops once it has more than
+// its bound.
+constexpr size_t kMostSensorsTaken = V4_SEARCH_MAX_SENSORS + 1;
 constexpr const wchar_t* kRelearnAsks = L"O";
 
 std::wstring Text(const wchar_t* key) { return GetLanguageManager().GetText(key); }
@@ -173,10 +177,13 @@ OperationInputs CSensorOperations::CollectInputs(int pageId)
 
 void CSensorOperations::Refuse(int pageId, const StatusText& why)
 {
-    // No reading of an earlier sensor stays beside the refusal.
-    if (IOperationPage* page = PageOf(pageId))
+    // No reading of an earlier sensor stays beside the refusal, nor a Print
+    // of what the pane no longer shows.
+    if (IOperationPage* page = PageOf(pageId)) {
         if (CTestSensorRightPane* pane = page->GetResultPane())
             pane->Clear();
+        page->EnablePrint(false);
+    }
     EndOutcome(pageId);
     m_host.SetOperationStatus(why, kStatusRed);
 }
@@ -247,8 +254,8 @@ void CSensorOperations::EndOfWorker(const OperationInputs& in, bool success)
     RunOnUiThread([&] {
         if (in.basePage)
             in.basePage->EnableActions(true);
-        // Print follows what there is to print: a check of a blank sensor
-        // succeeds without an identifier.
+        // Print follows what there is to print: an identifier the sensor
+        // answered with and the pane shows.
         if (in.page)
             in.page->EnablePrint(m_bResultKept);
         m_host.LockNavigation(false);
@@ -587,29 +594,82 @@ bool CSensorOperations::KeepSeveralSensors(CTsProgram& program, const OperationI
     return true;
 }
 
+namespace {
+
+// The new identifier of the k-th sensor (k from 0): k x 0x1111 from the
+// start, the sum wrapping at 32 bits as it always did.
+uint32_t NewIdOf(const OperationInputs& in, size_t k) { return in.startId + static_cast<uint32_t>(k) * kIdStep; }
+
+// The first new identifier of count sensors that is not written: beyond the
+// sensor's digits, or a blank sensor's value.
+std::optional<uint32_t> FirstUnwritableId(const OperationInputs& in, size_t count)
+{
+    const uint64_t max = MaxIdOf(in.Param());
+    for (size_t k = 0; k < count; ++k)
+        if (const uint32_t id = NewIdOf(in, k); id > max || IsBlankSensorId(id))
+            return id;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool CSensorOperations::NewIdsWritable(const OperationInputs& in, size_t count)
+{
+    const std::optional<uint32_t> refused = FirstUnwritableId(in, count);
+    if (!refused)
+        return true;
+    const uint64_t max = MaxIdOf(in.Param());
+    Ask(*refused > max ? IdRangeText(max) : BlankIdText(), Text(L"APP_TITLE"), MB_OK);
+    return false;
+}
+
 bool CSensorOperations::AssignNewIds(CTsProgram& program, const OperationInputs& in, const SensorIdSet& found,
                                      SensorIdMap& ids, ProgrammedList& list)
 {
+    // New identifiers in the order of the old ones; none is written when one
+    // of them cannot be.
+    if (!NewIdsWritable(in, found.size())) {
+        program.EndLink(found);
+        return false;
+    }
     SensorTextMap psn;
     program.GetPsnText(found, psn);
-
-    // New identifiers, k x 0x1111 apart in the order of the old ones; the sum
-    // wraps at 32 bits as it always did, and no identifier beyond the
-    // sensor's digits, nor a blank sensor's value, is written.
-    const uint64_t max = MaxIdOf(in.Param());
-    uint32_t k = 0;
+    size_t k = 0;
     for (uint32_t sensor : found) {
-        const uint32_t newId = in.startId + k++ * kIdStep;
-        if (newId > max || IsBlankSensorId(newId)) {
-            program.EndLink(found);
-            Ask(newId > max ? IdRangeText(max) : BlankIdText(), Text(L"APP_TITLE"), MB_OK);
-            return false;
-        }
+        const uint32_t newId = NewIdOf(in, k++);
         ids[sensor] = newId;
         const auto text = psn.find(sensor);
         list.emplace_back(newId, text != psn.end() ? text->second : std::string());
     }
     return true;
+}
+
+bool CSensorOperations::BootMayWrite(const CTsProgram& program, const OperationInputs& in, const SensorIdSet& found)
+{
+    size_t count = found.size();
+    // A V1/V3 sensor goes on as a V4 sensor after its boot update, and the V4
+    // object programs every V4 sensor then in range with it. When an
+    // identifier after the first could be refused, those are counted now,
+    // before its boot is written.
+    const SensorFamily* family = FindFamily(program.GetType());
+    if (family && family->frame == FrameKind::V1V3 && FirstUnwritableId(in, count + kMostSensorsTaken)) {
+        std::unique_ptr<CTsProgram> v4 = m_services.makeProgramAfterBoot(in.freqSelector);
+        // Making it cleared g_bAbort, never the stop request.
+        if (IsOperationStopRequested()) {
+            g_bAbort.Set();
+            return false;
+        }
+        if (v4) {
+            SensorIdSet inRange;
+            if (!v4->SearchSensors(inRange))
+                inRange.clear();
+            v4->EndLink(inRange);
+            count += inRange.size();
+        }
+        if (IsOperationStopRequested())
+            return false;
+    }
+    return NewIdsWritable(in, count);
 }
 
 uint8_t CSensorOperations::WriteSensors(CTsProgram& program, const OperationInputs& in, const SensorIdMap& ids)
@@ -639,6 +699,10 @@ uint8_t CSensorOperations::CheckSensorBoot(std::unique_ptr<CTsProgram>& program,
     program->SetProgressSink(&m_firmwareSink);
     SensorBootContext context;
     context.program = program.get();
+    // No boot is written for sensors whose new identifiers would be refused.
+    context.mayWrite = [this, &in, object = program.get()](const SensorIdSet& toWrite) {
+        return BootMayWrite(*object, in, toWrite);
+    };
     const uint8_t code = m_services.updateBoot(context);
     // A boot update that ran wrote the sensor, whatever it came to.
     if (code == BOOT_UPDATED_V1 || code == BOOT_UPDATED_V4 || code == BOOT_FAILED)
@@ -662,6 +726,7 @@ uint8_t CSensorOperations::CheckSensorBoot(std::unique_ptr<CTsProgram>& program,
             Text(L"SPECAIL_NOTE"), MB_OK);
         return kProgramRefused;
     case BOOT_TOO_NEW: return BOOT_TOO_NEW;
+    case BOOT_REFUSED: return kProgramIdRange;
     case BOOT_NO_PROGRAM:
         log.Error("Connect Sensor Error. The BootVersion is %d", program->GetType());
         return BOOT_NO_PROGRAM;
@@ -889,9 +954,15 @@ bool CSensorOperations::ReadSensorWorker(const OperationInputs& in)
         pane->SetReadingShown(false);
     }
     DorvanSensorInfo record;
-    const bool ok = FormatSensorInfo(in, info, &record);
-    if (ok) {
-        m_services.successSignal(kSignalRead);
+    const bool read = FormatSensorInfo(in, info, &record);
+    // The identifier it was programmed with is what its label names; a blank
+    // sensor holds none, as a test of it says.
+    const std::optional<uint32_t> id = read ? HeldSensorId(record) : std::nullopt;
+    if (read) {
+        if (id)
+            m_services.successSignal(kSignalRead);
+        else
+            m_services.failSignal();
         if (pane) {
             pane->SetSensorInfo(info);
             pane->SetRemake([this, pane, record, param = in.sensorParam, year = GetLocalTime().year] {
@@ -899,10 +970,13 @@ bool CSensorOperations::ReadSensorWorker(const OperationInputs& in)
                     SensorInfoTexts(record, ReadDisplayUnits(m_settings), param ? &*param : nullptr, year));
             });
         }
-        OutcomeKey(in, L"TEST_SUCCSSED", kStatusBlue);
-        // The identifier it was programmed with is what its label names.
-        if (const std::optional<uint32_t> id = CheckedSensorId(record); id && !IsBlankSensorId(*id))
+        if (id) {
+            OutcomeKey(in, L"TEST_SUCCSSED", kStatusBlue);
             KeepReadId(in, *id);
+        } else {
+            CTsLog::GetInstance().Record("The checked sensor holds no identifier");
+            OutcomeKey(in, L"SENSOR_NO_ID", kStatusRed);
+        }
     } else {
         m_services.failSignal();
         if (pane)
@@ -912,13 +986,13 @@ bool CSensorOperations::ReadSensorWorker(const OperationInputs& in)
     // A full read shows all nine lines, "NA" when the sensor did not answer.
     if (pane)
         pane->SetReadingShown(true);
-    return ok;
+    return id.has_value();
 }
 
 bool CSensorOperations::CheckStopped(const OperationInputs& in)
 {
     switch (OperationStopCause()) {
-    case StopCause::Unplugged: OutcomeKey(in, L"TEST_UNPLUGGED", kStatusRed); return true;
+    case StopCause::Unplugged: OutcomeKey(in, L"CHECK_UNPLUGGED", kStatusRed); return true;
     case StopCause::UserStopped: OutcomeKey(in, L"CHECK_STOPPED", kStatusRed); return true;
     case StopCause::None: break;
     }

@@ -164,6 +164,13 @@ public:
     // told, the links ended).
     bool AssignNewIds(CTsProgram& program, const OperationInputs& in, const SensorIdSet& found, SensorIdMap& ids,
                       ProgrammedList& list);
+    // Whether the new identifiers of count sensors can all be written; when
+    // not, the user is told why.
+    bool NewIdsWritable(const OperationInputs& in, size_t count);
+    // The boot update may write the sensors found: the identifiers of the
+    // sensors the attempt goes on to program can all be written (the user is
+    // told why not). A V1/V3 boot counts the V4 sensors in range too.
+    bool BootMayWrite(const CTsProgram& program, const OperationInputs& in, const SensorIdSet& found);
     // Writes the image and the identifiers; the program result.
     uint8_t WriteSensors(CTsProgram& program, const OperationInputs& in, const SensorIdMap& ids);
     bool TestSensorOnTestPage(const OperationInputs& in);
@@ -229,7 +236,8 @@ private:
     void KeepResult(const OperationResult& result);
     void EndOfWorker(const OperationInputs& in, bool success);
     IOperationPage* PageOf(int pageId, CBasePage** basePage = nullptr) const;
-    // The page's status line says in red why nothing starts; its pane emptied.
+    // The page's status line says in red why nothing starts; its pane emptied
+    // and its Print off with it.
     void Refuse(int pageId, const StatusText& why);
     // The Brelk can be asked and its port opens; else the page says why and
     // nothing is sent.

@@ -113,14 +113,24 @@ std::optional<uint32_t> CheckedSensorId(const DorvanSensorInfo& info)
     return ReadBe32At(info.m_Programmed, kIdAt).value_or(0);
 }
 
+std::optional<uint32_t> HeldSensorId(const DorvanSensorInfo& info)
+{
+    const std::optional<uint32_t> id = CheckedSensorId(info);
+    if (!id || IsBlankSensorId(*id))
+        return std::nullopt;
+    return id;
+}
+
 _SensorInfo SensorInfoTexts(const DorvanSensorInfo& info, const DisplayUnits& units, const CSensorParam* record,
                             int currentYear)
 {
     _SensorInfo out;
     const CBinary& programmed = info.m_Programmed;
     uint16_t firstWord = 0;
-    if (const std::optional<uint32_t> id = CheckedSensorId(info)) {
-        out.texts[_SensorInfo::Id] = FormatIdText(*id, units.HexIds(), record);
+    if (CheckedSensorId(info)) {
+        // A blank sensor's erased or zero value is no identifier: none is shown.
+        if (const std::optional<uint32_t> held = HeldSensorId(info))
+            out.texts[_SensorInfo::Id] = FormatIdText(*held, units.HexIds(), record);
         firstWord = ReadBe16At(programmed, 0).value_or(0);
     }
     uint16_t temperatureWord = 0, dateWord = 0, batteryWord = 0;

@@ -67,8 +67,13 @@ std::wstring PsnTextToWide(const std::string& bytes);
 // one the record's first text shows; nothing when the block is too short to hold one.
 std::optional<uint32_t> CheckedSensorId(const DorvanSensorInfo& info);
 
-// The nine texts of an information check record. record is the sensor's
-// parameter record (for the identifier's digits), currentYear the year the
-// production date's century comes from.
+// The identifier a check read that the sensor really holds: none for a
+// block too short to hold one, nor for a blank sensor's 0 or FFFFFFFF.
+std::optional<uint32_t> HeldSensorId(const DorvanSensorInfo& info);
+
+// The nine texts of an information check record; the identifier's is empty
+// when the sensor holds none. record is the sensor's parameter record (for
+// the identifier's digits), currentYear the year the production date's
+// century comes from.
 _SensorInfo SensorInfoTexts(const DorvanSensorInfo& info, const DisplayUnits& units, const CSensorParam* record,
                             int currentYear);

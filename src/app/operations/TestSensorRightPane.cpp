@@ -56,9 +56,10 @@ void CTestSensorRightPane::SetSensorInfo(const _SensorInfo& info)
         std::copy(info.texts.begin(), info.texts.end(), m_values.begin());
         Changed();
     });
+    // Every text in its place, an empty one too.
     std::string all;
-    for (const std::wstring& text : info.texts)
-        all += (all.empty() ? "" : " | ") + WideToUtf8(text);
+    for (size_t i = 0; i < info.texts.size(); ++i)
+        all += (i == 0 ? "" : " | ") + WideToUtf8(info.texts[i]);
     DebugTrace("sensor values: %s\n", all.c_str());
 }
 

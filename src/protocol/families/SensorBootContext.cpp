@@ -82,6 +82,11 @@ uint8_t UpdateSensorBoot(SensorBootContext& context)
         return BOOT_NOT_NEEDED;
     }
 
+    if (context.mayWrite && !context.mayWrite(context.found)) {
+        program->EndLink(context.found);
+        log.Debug("Boot update refused by the caller");
+        return BOOT_REFUSED;
+    }
     log.Debug("Start to update sensor boot...");
     const int type = program->GetType();
     // A V1/V3 sensor comes out of its boot image as a V4 sensor with the id

@@ -8,12 +8,18 @@
 #include "TsProgram.h"
 
 #include <cstdint>
+#include <functional>
 
 // What the caller hands the boot update: the programming object of the
-// attempt (not owned; may be null) and the found-sensor set it fills.
+// attempt (not owned; may be null), the found-sensor set it fills, and
+// whether the sensors found may be written.
 struct SensorBootContext {
     SensorIdSet found;
     CTsProgram* program = nullptr;
+    // Asked with the sensors found once their boot is to be updated, before
+    // the boot image goes out; false ends their links and the update with
+    // BOOT_REFUSED, nothing written. Empty: they may.
+    std::function<bool(const SensorIdSet& found)> mayWrite;
 };
 
 // Results of UpdateSensorBoot. No sensor answering gives the low byte of
@@ -25,6 +31,7 @@ constexpr uint8_t BOOT_FAILED = 4;
 constexpr uint8_t BOOT_MANY_SENSORS = 5; // several answered without the multi-sensor flag; link ended
 constexpr uint8_t BOOT_TOO_NEW = 6;      // the sensor's boot is newer than this program supports
 constexpr uint8_t BOOT_NO_PROGRAM = 7;   // no object, or an update on an object of another type
+constexpr uint8_t BOOT_REFUSED = 8;      // the caller would not have the sensors found written; links ended
 
 // Results of GetSensorBootVer.
 constexpr int BOOT_VERSION_UNKNOWN = -1; // no object, or boot version 0

@@ -75,32 +75,95 @@ TEST_F(CheckSensorTest, PrintAfterACheckPrintsTheIdentifierItShows)
     EXPECT_EQ(GetPrintRegistry().numbers.count(L"4038AAA0(H)"), 1u);
 }
 
-// A blank sensor's check shows its values, but it holds no identifier to
-// print: Print stays off and no result is left for a label.
-TEST_F(CheckSensorTest, ACheckLeavesALabelOnlyForAnIdentifierTheSensorHolds)
+// A blank sensor's check shows its values, but the identifier it holds is
+// none: the page says so in the words and the red of a test of it, and Print
+// stays off with no result left for a label.
+TEST_F(CheckSensorTest, ACheckOfABlankSensorShowsItsValuesAndNoIdentifier)
 {
     const struct {
         const char* what;
         DorvanSensorInfo record;
-        bool printable;
+        const wchar_t* id; // the pane's identifier line; null: none
     } cases[] = {
-        {"programmed", CheckedRecord(0x00ABCDEF), true},
-        {"blank, erased", CheckedRecord(0xFFFFFFFF), false},
-        {"blank, zero", CheckedRecord(0), false},
-        {"a block too short to hold one", CheckedRecord(0x4038AAA0, 12), false},
+        {"programmed", CheckedRecord(0x00ABCDEF), L"00ABCDEF"},
+        {"blank, erased", CheckedRecord(0xFFFFFFFF), nullptr},
+        {"blank, zero", CheckedRecord(0), nullptr},
+        {"a block too short to hold one", CheckedRecord(0x4038AAA0, 12), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         OpenWith(c.record);
+        brelk.sim.ClearSignals();
         Run(kPageTestSensor, kCmdCheckSensor);
-        EXPECT_EQ(TestPage()->LastStatus(), Text(L"TEST_SUCCSSED"));
+        const bool held = c.id != nullptr;
+        EXPECT_EQ(TestPage()->LastStatus(), Text(held ? L"TEST_SUCCSSED" : L"SENSOR_NO_ID"));
+        EXPECT_EQ(TestPage()->LastColour(), held ? kStatusBlue : kStatusRed);
+        EXPECT_EQ(Signals(), held ? SuccessSignal(10) : FailSignal());
+        // The values are the sensor's either way; only the identifier is missing.
         EXPECT_TRUE(TestPage()->pane.IsReadingShown());
-        EXPECT_EQ(TestPage()->print, (std::vector<bool>{false, c.printable}));
-        EXPECT_EQ(dlg->GetLastResult().IsEmpty(), !c.printable);
-        if (c.printable) {
+        const auto values = TestPage()->pane.GetValues();
+        EXPECT_EQ(values[_SensorInfo::Id], held ? c.id : L"");
+        EXPECT_EQ(values[_SensorInfo::Voltage], L"3.00 V");
+        EXPECT_EQ(values[_SensorInfo::Temperature], L"77 " + Text(L"UNIT_F"));
+        EXPECT_EQ(TestPage()->print, (std::vector<bool>{false, held}));
+        EXPECT_EQ(dlg->GetLastResult().IsEmpty(), !held);
+        if (held) {
             ASSERT_EQ(dlg->GetLastResult().sensors.size(), 1u);
-            EXPECT_EQ(dlg->GetLastResult().sensors[0].idText, TestPage()->pane.GetValues()[0]);
+            EXPECT_EQ(dlg->GetLastResult().sensors[0].idText, values[_SensorInfo::Id]);
         }
+        dlg->DestroyWindow();
+        dlg.reset();
+    }
+}
+
+// Print is on only while the pane shows an identifier to print: an
+// operation refused before it starts empties the pane and takes Print with it.
+TEST_F(CheckSensorTest, ARefusedOperationEmptiesThePaneAndTurnsPrintOff)
+{
+    const struct {
+        const char* what;
+        int command;
+        std::function<void(CheckSensorTest&)> refuse;
+        const wchar_t* why;
+    } cases[] = {
+        {"Check, the port does not open", kCmdCheckSensor,
+         [](CheckSensorTest& t) {
+             t.brelk.port.FailOpen(ENOENT);
+             SerialClose();
+         },
+         L"CAN_NOT_OPEN_COM_PORT"},
+        {"Test, the port does not open", kCmdTestSensor,
+         [](CheckSensorTest& t) {
+             t.brelk.port.FailOpen(ENOENT);
+             SerialClose();
+         },
+         L"CAN_NOT_OPEN_COM_PORT"},
+        {"Check, a Brelk that answers nothing", kCmdCheckSensor,
+         [](CheckSensorTest& t) {
+             t.brelk.loader.StartSilent();
+             t.dlg->SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+         },
+         L"BRELK_NO_ANSWER"},
+    };
+    // Last: the Brelk stays silent.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenWith(CheckedRecord(0x4038AAA0));
+        Run(kPageTestSensor, kCmdCheckSensor);
+        ASSERT_EQ(TestPage()->print.back(), true);
+        ASSERT_EQ(TestPage()->pane.GetValues()[0], L"4038AAA0");
+
+        c.refuse(*this);
+        Navigate(kPageTestSensor);
+        Press(c.command);
+        EXPECT_FALSE(dlg->IsWorkerRunning());
+        EXPECT_EQ(TestPage()->LastStatus(), Text(c.why));
+        EXPECT_EQ(TestPage()->LastColour(), kStatusRed);
+        for (const std::wstring& v : TestPage()->pane.GetValues())
+            EXPECT_EQ(v, L"");
+        EXPECT_FALSE(TestPage()->pane.IsReadingShown());
+        EXPECT_EQ(TestPage()->print.back(), false);
+        brelk.port.FailOpen(0);
         dlg->DestroyWindow();
         dlg.reset();
     }
@@ -167,7 +230,7 @@ TEST_F(CheckSensorTest, AStopOrAnUnplugDuringTheSecondSearchNamesItself)
              t.dlg->SendMessage(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
              return false;
          },
-         L"TEST_UNPLUGGED"},
+         L"CHECK_UNPLUGGED"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

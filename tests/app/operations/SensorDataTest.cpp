@@ -107,6 +107,8 @@ TEST_F(SensorDataTest, MissingOrDamagedSensorDataIsNamedOnEveryPageAndNothingRea
                 EXPECT_FALSE(dlg->IsWorkerRunning()) << command;
             }
             EXPECT_FALSE(page->GetButton(kIdPrint)->IsWindowVisible());
+            // Cancel stays on every page alike.
+            EXPECT_TRUE(page->GetButton(kIdStop)->IsWindowVisible());
         }
         EXPECT_EQ(brelk.sim.Commands().size(), commands);
         EXPECT_EQ(brelk.frames.RequestCount(), 0u);

@@ -151,6 +151,24 @@ TEST(SensorReadoutTest, BlankWordsShowNotAvailable)
     EXPECT_EQ(info.texts[_SensorInfo::Psn], L"NA");
     EXPECT_EQ(info.texts[_SensorInfo::Id], L"");
     EXPECT_EQ(info.texts[_SensorInfo::HardVersion], L"7100-0123-0000");
+    EXPECT_EQ(HeldSensorId(blank), std::nullopt);
+
+    // A blank sensor's erased or zero value is no identifier, in either base;
+    // the rest of its block is read as any other.
+    for (const uint32_t id : {0xFFFFFFFFu, 0u}) {
+        DorvanSensorInfo unwritten = CheckRecord(0, 0, 0);
+        std::vector<uint8_t> block(unwritten.m_Programmed.GetBuffer(), unwritten.m_Programmed.GetBuffer() + 48);
+        for (int i = 0; i < 4; ++i)
+            block[static_cast<size_t>(7 + i)] = static_cast<uint8_t>(id >> (24 - 8 * i));
+        unwritten.m_Programmed = CBinary(block.data(), 48);
+        EXPECT_EQ(HeldSensorId(unwritten), std::nullopt) << id;
+        for (const wchar_t* format : {L"H", L"D"}) {
+            const _SensorInfo shown = SensorInfoTexts(unwritten, DisplayUnits{format, L"C", L"KPA"}, nullptr, 2025);
+            EXPECT_EQ(shown.texts[_SensorInfo::Id], L"") << id;
+            EXPECT_EQ(shown.texts[_SensorInfo::HardVersion], L"7100-0123-1234") << id;
+        }
+    }
+    EXPECT_EQ(HeldSensorId(CheckRecord(0, 0, 0)), 0x00ABCDEFu);
 }
 
 TEST(SensorReadoutTest, LanguageTextsFillOnlyTheOneNumber)

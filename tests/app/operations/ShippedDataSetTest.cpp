@@ -25,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -260,13 +261,19 @@ TEST_F(ShippedDataSet, ABlankSensorIsNeverATestOrCheckSuccess)
         EXPECT_TRUE(dlg->GetLastResult().IsEmpty());
         EXPECT_EQ(Signals(), FailSignal());
 
-        // Check: a V4 sensor is read, blank or not; one before its V4 boot is
-        // named for what it is, not as no sensor at all.
+        // Check: a blank V4 sensor's values are read, and it holds no
+        // identifier, as its test says; one before its V4 boot is named for
+        // what it is, not as no sensor at all.
         brelk.sim.ClearSignals();
         Run(kPageTestSensor, kCmdCheckSensor);
-        EXPECT_EQ(test->LastStatus(), Text(beforeBoot ? L"SENSOR_NEEDS_BOOT" : L"TEST_SUCCSSED"));
+        EXPECT_EQ(test->LastStatus(), Text(beforeBoot ? L"SENSOR_NEEDS_BOOT" : L"SENSOR_NO_ID"));
+        EXPECT_EQ(test->LastColour(), kStatusRed);
+        EXPECT_EQ(test->print.back(), false);
         if (beforeBoot) {
             EXPECT_TRUE(bench->V3()->BootCode().empty()); // only looked for, not written
+        } else {
+            EXPECT_EQ(test->pane.GetValues()[0], L"");
+            EXPECT_EQ(test->pane.GetValues()[7], L"PSN-" + Utf8ToWide(family.name));
         }
 
         // Nobody in range.
@@ -275,6 +282,119 @@ TEST_F(ShippedDataSet, ABlankSensorIsNeverATestOrCheckSuccess)
         EXPECT_EQ(test->LastStatus(), Text(L"CHECK_FAULT"));
         dlg->DestroyWindow();
         dlg.reset();
+    }
+}
+
+// A V4 sensor brought to the Brelk while a run goes on: silent until the
+// V1/V3 sensor beside it has been asked something, so the run's V4 attempts
+// do not find it and its V1/V3 attempt does.
+class LateSensor : public SimSensor {
+public:
+    LateSensor(std::shared_ptr<SimProgrammableSensor> sensor, std::shared_ptr<SampleSensor> before)
+        : m_sensor(std::move(sensor)), m_before(std::move(before))
+    {
+    }
+    void OnRequest(const SimRequest& request, std::vector<SimRfFrame>& answers) override
+    {
+        if (m_before->V3() && !m_before->V3()->Received().empty())
+            m_sensor->OnRequest(request, answers);
+    }
+
+private:
+    std::shared_ptr<SimProgrammableSensor> m_sensor;
+    std::shared_ptr<SampleSensor> m_before;
+};
+
+// Several sensors for a V1/V3 sensor's run: the identifiers 0x1111 apart are
+// checked before its boot code is written. One that would be a blank
+// sensor's value is refused with nothing written to either sensor; ones that
+// can be written are, after the boot update.
+TEST_F(ShippedDataSet, SeveralSensorsWithAV1V3SensorAreRefusedBeforeItsBootIsWritten)
+{
+    const struct {
+        const char* what;
+        uint32_t start;
+        bool refused;
+    } cases[] = {
+        {"the second would be FFFFFFFF", 0xFFFFEEEE, true},
+        {"the third would be, but two are there", 0xFFFFDDDD, false},
+    };
+    const SampleFamily& v3 = *FindSampleFamily("F7V3");
+    const SampleFamily& f7 = *FindSampleFamily("F7V4");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteVehicleDatabase();
+        // A vehicle of eight-digit identifiers, at the V1/V3 sensor's frequency.
+        OpenSampleVehicle(f7.sensorCode);
+        SetIdFormat(L"H");
+        auto first = Bench(v3);
+        auto second = std::make_shared<SimProgrammableSensor>(
+            0x3456, ProtocolOfRecord(SampleActivationRecord(f7.sensorCode)), HardVersionOf(f7));
+        second->SetIdentity("PSN-LATE");
+        brelk.frames.AddSensor(std::make_shared<LateSensor>(second, first));
+
+        ScriptedMessageBoxes boxes({IDYES, IDOK});
+        CreateWithHexId(c.start);
+        StandInOperationPage* page = Page(kPageCreateSensor);
+        const auto asked = boxes.AskedBoxes();
+        if (c.refused) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].text, Text(L"ID_BLANK"));
+            EXPECT_EQ(page->LastStatus(), Failure(L"NOTHING_PROGRAMMED", 11));
+            EXPECT_EQ(page->LastColour(), kStatusRed);
+            EXPECT_EQ(Signals(), FailSignal());
+            // The V1/V3 sensor was found, never written: it runs its first boot still.
+            EXPECT_FALSE(first->V3()->Received().empty());
+            EXPECT_TRUE(first->V3()->ReceivedOf(V1_BLOCK_START).empty());
+            EXPECT_TRUE(first->V3()->BootCode().empty());
+            EXPECT_EQ(first->V4(), nullptr);
+            // The V4 sensor was counted, never written.
+            EXPECT_FALSE(second->Received().empty());
+            for (uint8_t write : {0x10, 0x11, 0x12})
+                EXPECT_TRUE(second->ReceivedOf(write).empty()) << int(write);
+            EXPECT_EQ(second->ConfiguredId(), 0xFFFFFFFFu);
+            EXPECT_TRUE(DailyFile("CSV").empty());
+        } else {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].text, L"2 sensors found. Program all of them?");
+            EXPECT_EQ(page->LastStatus(), Text(L"PROGRAM_SUCCSSED"));
+            EXPECT_FALSE(first->V3()->BootCode().empty());
+            ASSERT_NE(first->V4(), nullptr);
+            const std::set<uint32_t> held = {first->V4()->ConfiguredId(), second->ConfiguredId()};
+            EXPECT_EQ(held, (std::set<uint32_t>{0xFFFFDDDD, 0xFFFFEEEE}));
+        }
+        dlg->DestroyWindow();
+        dlg.reset();
+    }
+}
+
+// Two V4 sensors of an old boot code: the boot update would write them both
+// before the identifiers were looked at. The second's would be FFFFFFFF:
+// refused first, and neither sensor is written.
+TEST_F(ShippedDataSet, SeveralV4SensorsOfAnOldBootAreRefusedBeforeTheirBootIsWritten)
+{
+    const SampleFamily& f7 = *FindSampleFamily("F7V4");
+    OpenSampleVehicle(f7.sensorCode);
+    SetIdFormat(L"H");
+    brelk.frames.ClearSensors();
+    std::vector<std::shared_ptr<SimProgrammableSensor>> sensors;
+    for (uint16_t id : {0x2345, 0x3456}) {
+        sensors.push_back(std::make_shared<SimProgrammableSensor>(
+            id, ProtocolOfRecord(SampleActivationRecord(f7.sensorCode)), HardVersionOf(f7), 0x0410));
+        brelk.frames.AddSensor(sensors.back());
+    }
+    ScriptedMessageBoxes boxes({IDOK});
+    CreateWithHexId(0xFFFFEEEE);
+    ASSERT_EQ(boxes.AskedBoxes().size(), 1u);
+    EXPECT_EQ(boxes.AskedBoxes()[0].text, Text(L"ID_BLANK"));
+    StandInOperationPage* page = Page(kPageCreateSensor);
+    EXPECT_EQ(page->LastStatus(), Failure(L"NOTHING_PROGRAMMED", 11));
+    EXPECT_EQ(Signals(), FailSignal());
+    for (const auto& sensor : sensors) {
+        EXPECT_FALSE(sensor->Received().empty()) << sensor->Id();
+        for (uint8_t write : {0x10, 0x11, 0x12})
+            EXPECT_TRUE(sensor->ReceivedOf(write).empty()) << sensor->Id() << " " << int(write);
+        EXPECT_EQ(sensor->ConfiguredId(), 0xFFFFFFFFu);
     }
 }
 

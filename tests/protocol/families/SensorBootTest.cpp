@@ -317,4 +317,58 @@ TEST_F(SensorBootTest, V4SensorsBelow411AreUpdatedAndKeepTheirOwnIds)
     }
 }
 
+// The caller is asked, with the sensors found, before the boot image goes
+// out: its no leaves a V4 or a V1/V3 sensor unwritten and says so; its yes
+// updates them as before.
+TEST_F(SensorBootTest, TheCallerMayRefuseTheSensorsFoundBeforeAnythingIsWritten)
+{
+    struct Case {
+        int type;
+        bool v1;
+        bool allowed;
+        uint8_t result;
+    } cases[] = {
+        {TS_TYPE_F7V4, false, false, BOOT_REFUSED},
+        {TS_TYPE_F7V3, true, false, BOOT_REFUSED},
+        {TS_TYPE_F7V4, false, true, BOOT_UPDATED_V4},
+        {TS_TYPE_F7V3, true, true, BOOT_UPDATED_V1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + (c.allowed ? " allowed" : " refused"));
+        brelk.frames.ClearSensors();
+        std::shared_ptr<SimV3Sensor> v3;
+        std::vector<std::shared_ptr<SimV4Sensor>> v4;
+        if (c.v1) {
+            V1Boot(c.type, 0xF5);
+            v3 = AddV3Sensor(0x1234, 0x7100);
+        } else {
+            V4Boot(c.type, 0x20B);
+            for (uint16_t id : {0x1111, 0x2222})
+                v4.push_back(AddSensor(id, 0x7100, 0x0410));
+        }
+        std::unique_ptr<CTsProgram> program = Make(c.type, 0, 1);
+        SensorBootContext context;
+        context.program = program.get();
+        std::vector<SensorIdSet> asked;
+        context.mayWrite = [&](const SensorIdSet& found) {
+            asked.push_back(found);
+            return c.allowed;
+        };
+        EXPECT_EQ(UpdateSensorBoot(context), c.result);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], context.found);
+        EXPECT_EQ(asked[0].size(), c.v1 ? 1u : 2u);
+        if (c.v1) {
+            EXPECT_EQ(v3->BootCode().empty(), !c.allowed);
+            EXPECT_EQ(v3->ReceivedOf(V1_BLOCK_START).empty(), !c.allowed);
+        }
+        for (const auto& sensor : v4) {
+            EXPECT_EQ(sensor->ReceivedOf(0x10).empty(), !c.allowed) << sensor->Id();
+            if (!c.allowed) {
+                EXPECT_EQ(sensor->ReadFlash(0xC000, 0x600), std::vector<uint8_t>(0x600, 0xFF)) << sensor->Id();
+            }
+        }
+    }
+}
+
 } // namespace
