@@ -3,6 +3,7 @@
 // written, until a later write of the same key is taken.
 #include "HeldSettings.h"
 #include "Ini.h"
+#include "SettingsFileObstacles.h"
 #include "SetupFile.h"
 #include "TempFolder.h"
 
@@ -11,9 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
-#include <iostream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -35,36 +33,15 @@ std::wstring FileOf(const TempFolder& folder) { return Utf8ToWide(folder.File("S
 TEST(HeldSettings, EveryReaderReadsTheChoicesWhateverStandsWhereTheFileShouldBe)
 {
     const std::string old = "[Setup]\nIDFormat=D\nCarsStyle=1\nLanguage=EN\n[PrintSetting]\nLogoTitle=Old\n";
-    const struct {
-        const char* what;
-        std::function<void(const TempFolder&)> arrange;
-        bool taken;
-        bool stopsRoot = true; // a folder's mode does not stop root
-    } cases[] = {
-        {"no file", [](const TempFolder&) {}, true},
-        {"a file", [&](const TempFolder& f) { f.Write("Setup.ini", old); }, true},
-        {"a read-only file",
-         [&](const TempFolder& f) {
-             f.Write("Setup.ini", old);
-             fs::permissions(f.File("Setup.ini"), fs::perms(0444));
-         },
-         false},
-        {"a folder", [](const TempFolder& f) { fs::create_directory(f.File("Setup.ini")); }, false},
-        {"a read-only data folder",
-         [&](const TempFolder& f) {
-             f.Write("Setup.ini", old);
-             fs::permissions(f.Path(), fs::perms(0555));
-         },
-         false, false},
-    };
-    for (const auto& c : cases) {
+    for (const SettingsFileObstacle& c : SettingsFileObstacles()) {
         SCOPED_TRACE(c.what);
-        if (!c.stopsRoot && ::geteuid() == 0) {
-            std::cout << "skipped \"" << c.what << "\": root writes there all the same\n";
+        TempFolder folder;
+        std::unique_ptr<ReadOnlyPath> hold;
+        c.arrange(folder, "Setup.ini", old, hold);
+        if (hold && !hold->Made()) {
+            ADD_FAILURE() << hold->Why();
             continue;
         }
-        TempFolder folder;
-        c.arrange(folder);
         const std::wstring path = FileOf(folder);
 
         // The writers: the create page's spelling of the key, the region and
@@ -95,7 +72,7 @@ TEST(HeldSettings, EveryReaderReadsTheChoicesWhateverStandsWhereTheFileShouldBe)
         EXPECT_EQ(text, L"H");
 
         // What stood there is as it was when the file did not take them.
-        fs::permissions(folder.Path(), fs::perms(0755));
+        hold.reset();
         if (!c.taken && fs::is_regular_file(folder.File("Setup.ini"))) {
             EXPECT_EQ(folder.Read("Setup.ini"), old);
         } else if (!c.taken) {

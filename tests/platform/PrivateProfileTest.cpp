@@ -1,15 +1,13 @@
 #include "PrivateProfile.h"
 #include "CodePage.h"
+#include "SettingsFileObstacles.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
-#include <functional>
-#include <iostream>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -269,36 +267,15 @@ TEST(PrivateProfile, AWriteLeavesWhatItMayNotReplace)
 {
     namespace fs = std::filesystem;
     const std::string old = "[Setup]\nPressure=PSI\n";
-    const struct {
-        const char* what;
-        std::function<void(const TempFolder&)> arrange;
-        bool taken;
-        bool stopsRoot = true; // a folder's mode does not stop root
-    } cases[] = {
-        {"nothing: made", [](const TempFolder&) {}, true},
-        {"a file: written", [&](const TempFolder& f) { f.Write("Setup.ini", old); }, true},
-        {"a file read-only for all",
-         [&](const TempFolder& f) {
-             f.Write("Setup.ini", old);
-             fs::permissions(f.File("Setup.ini"), fs::perms(0444));
-         },
-         false},
-        {"a folder", [](const TempFolder& f) { fs::create_directory(f.File("Setup.ini")); }, false},
-        {"a read-only folder around it",
-         [&](const TempFolder& f) {
-             f.Write("Setup.ini", old);
-             fs::permissions(f.Path(), fs::perms(0555));
-         },
-         false, false},
-    };
-    for (const auto& c : cases) {
+    for (const SettingsFileObstacle& c : SettingsFileObstacles()) {
         SCOPED_TRACE(c.what);
-        if (!c.stopsRoot && ::geteuid() == 0) {
-            std::cout << "skipped \"" << c.what << "\": root writes there all the same\n";
+        TempFolder tmp;
+        std::unique_ptr<ReadOnlyPath> hold;
+        c.arrange(tmp, "Setup.ini", old, hold);
+        if (hold && !hold->Made()) {
+            ADD_FAILURE() << hold->Why();
             continue;
         }
-        TempFolder tmp;
-        c.arrange(tmp);
         const std::string file = tmp.File("Setup.ini");
         const bool wasFile = fs::is_regular_file(file);
         const auto mode = wasFile ? fs::status(file).permissions() : fs::perms::none;
@@ -311,7 +288,7 @@ TEST(PrivateProfile, AWriteLeavesWhatItMayNotReplace)
         } else {
             EXPECT_TRUE(fs::is_directory(file));
         }
-        fs::permissions(tmp.Path(), fs::perms(0755));
+        hold.reset();
         // Nothing left beside it.
         size_t entries = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(tmp.Path()))
