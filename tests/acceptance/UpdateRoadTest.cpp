@@ -182,6 +182,16 @@ protected:
         EXPECT_EQ(http.Requests().back().range, "bytes=" + std::to_string(package.size()) + "-")
             << "asked only whether it is the same file";
     }
+    // A press takes the release and asks to restart; No leaves the update ready.
+    void ExpectThePressAsksAndNoLeavesTheUpdateReady()
+    {
+        const std::vector<XSession::Window> question = PressUpgradeAndWaitForQuestion();
+        ASSERT_FALSE(question.empty()) << Trace();
+        x.MoveTo(Centre(question.front().rect));
+        Key("n");
+        ASSERT_TRUE(WaitUntil([&] { return OtherWindows().empty(); }, 10000)) << Trace();
+        EXPECT_EQ(IsUpdate(), 1);
+    }
     int IsUpdate() const
     {
         const std::string setup = ReadFile(data + "/Setup.ini");
@@ -265,12 +275,7 @@ TEST_F(UpdateRoadTest, APartialDownloadThatCannotBeRemovedIsNamedAndOnceClearedT
     EXPECT_TRUE(http.Requests().empty()) << "nothing asked of the network";
 
     stuck.Release();
-    const std::vector<XSession::Window> question = PressUpgradeAndWaitForQuestion();
-    ASSERT_FALSE(question.empty()) << Trace();
-    x.MoveTo(Centre(question.front().rect));
-    Key("n");
-    ASSERT_TRUE(WaitUntil([&] { return OtherWindows().empty(); }, 10000)) << Trace();
-    EXPECT_EQ(IsUpdate(), 1);
+    ExpectThePressAsksAndNoLeavesTheUpdateReady();
 }
 
 TEST_F(UpdateRoadTest, AWholePartialOfAnOlderReleaseIsNotOfferedAsTheNewerOne)
@@ -325,12 +330,7 @@ TEST_F(UpdateRoadTest, AReadOnlyDataFolderIsNamedBeforeAnythingIsAskedAndOnceWri
     EXPECT_EQ(server.Connections(), 0) << "nothing asked of the update server";
     EXPECT_TRUE(http.Requests().empty());
 
-    const std::vector<XSession::Window> question = PressUpgradeAndWaitForQuestion();
-    ASSERT_FALSE(question.empty()) << Trace();
-    x.MoveTo(Centre(question.front().rect));
-    Key("n");
-    ASSERT_TRUE(WaitUntil([&] { return OtherWindows().empty(); }, 10000)) << Trace();
-    EXPECT_EQ(IsUpdate(), 1);
+    ExpectThePressAsksAndNoLeavesTheUpdateReady();
 }
 
 TEST_F(UpdateRoadTest, ALinkAtTheUpgradeFolderLeavesTheUsersFolderAsItWas)
@@ -341,12 +341,7 @@ TEST_F(UpdateRoadTest, ALinkAtTheUpgradeFolderLeavesTheUsersFolderAsItWas)
     Offer("V9.00", Release("new"));
     StartProgram();
 
-    const std::vector<XSession::Window> question = PressUpgradeAndWaitForQuestion();
-    ASSERT_FALSE(question.empty()) << Trace();
-    x.MoveTo(Centre(question.front().rect));
-    Key("n");
-    ASSERT_TRUE(WaitUntil([&] { return OtherWindows().empty(); }, 10000)) << Trace();
-    EXPECT_EQ(IsUpdate(), 1);
+    ExpectThePressAsksAndNoLeavesTheUpdateReady();
     EXPECT_FALSE(fs::is_symlink(run.File("data/Upgrade")));
     EXPECT_NE(ReadFile(run.File("data/Upgrade/Teskaro_BrelkUpdate")).find("echo new "), std::string::npos);
     std::set<std::string> names;
