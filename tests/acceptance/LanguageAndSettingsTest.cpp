@@ -14,14 +14,14 @@
 #include "OperationPageLayout.h"
 #include "PageHistory.h"
 #include "PageSetup.h"
+#include "ReadOnlyPath.h"
 #include "SensorOperations.h"
 #include "UiTestSupport.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -84,35 +84,17 @@ protected:
         return box;
     }
 
-    // The client's data folder read-only to the client: empty when made, else
-    // why not. Root, whom a folder's mode does not stop, gets it in a mount
-    // namespace of the client's own where the folder is bound read-only;
-    // anyone else by the folder's mode.
+    // The client's data folder read-only, for root as for anyone: empty when
+    // made, else why not. It stays so until the scenario ends.
     std::string MakeDataFolderReadOnly()
     {
-        if (::geteuid() != 0) {
-            fs::permissions(data, fs::perms(0555));
-            m_modeToRestore = true;
-            return {};
-        }
-        const std::string bindReadOnly = "mount --bind \"$BRELK_DATA_DIR\" \"$BRELK_DATA_DIR\" && "
-                                         "mount -o remount,bind,ro \"$BRELK_DATA_DIR\"";
-        const std::string probe = "BRELK_DATA_DIR='" + data + "' unshare --mount --propagation private /bin/sh -c '" +
-                                  bindReadOnly + " && ! touch \"$BRELK_DATA_DIR/probe\"' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) != 0)
-            return "no read-only mount of the data folder can be made here";
-        const std::string wrapper = run.File("brelk-on-read-only-data");
-        run.Write("brelk-on-read-only-data", "#!/bin/sh\nexec unshare --mount --propagation private /bin/sh -c '" +
-                                                 bindReadOnly + " && exec \"$0\"' '" + clientExe + "'\n");
-        fs::permissions(wrapper, fs::perms(0755));
-        clientExe = wrapper;
-        return {};
+        m_readOnly = std::make_unique<ReadOnlyPath>(data);
+        return m_readOnly->Made() ? std::string() : m_readOnly->Why();
     }
     void TearDown() override
     {
         AcceptanceTest::TearDown();
-        if (m_modeToRestore)
-            fs::permissions(data, fs::perms(0755));
+        m_readOnly.reset();
     }
 
     // OK, as a user answers the box: Return, with the pointer over it.
@@ -124,7 +106,7 @@ protected:
     }
 
 private:
-    bool m_modeToRestore = false;
+    std::unique_ptr<ReadOnlyPath> m_readOnly;
 };
 
 TEST_F(LanguageAndSettingsTest, ACutOrMissingEnglishFileShowsTheWindowInEnglishWithANoteNamingTheFile)
