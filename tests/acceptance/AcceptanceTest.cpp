@@ -139,14 +139,15 @@ int AcceptanceTest::Remaining(int ms) const
 void AcceptanceTest::StartSim(const std::vector<std::string>& options)
 {
     TestProcess::Options o;
-    o.args = {"--com",    std::to_string(kSimCom), "--ports", ports,
-              "--record", run.File("sim.record"),  "--state", run.File("bench.txt")};
+    o.args = {"--com",    std::to_string(kSimCom),     "--ports", ports,
+              "--record", simFiles.File("sim.record"), "--state", simFiles.File("bench.txt")};
     o.args.insert(o.args.end(), options.begin(), options.end());
-    o.stdoutFile = run.File("sim.out");
-    o.stderrFile = run.File("sim.err");
+    o.stdoutFile = simFiles.File("sim.out");
+    o.stderrFile = simFiles.File("sim.err");
     ASSERT_TRUE(sim.Start(BRELK_SIM_PATH, o));
     const std::string link = ports + "/com" + std::to_string(kSimCom);
-    ASSERT_TRUE(WaitUntil([&] { return ::access(link.c_str(), F_OK) == 0; }, 10000)) << ReadFile(run.File("sim.err"));
+    ASSERT_TRUE(WaitUntil([&] { return ::access(link.c_str(), F_OK) == 0; }, 10000))
+        << ReadFile(simFiles.File("sim.err"));
 }
 
 void AcceptanceTest::StartClient()
@@ -306,13 +307,13 @@ bool AcceptanceTest::WaitForFileText(const std::string& path, const std::string&
 
 BenchRecordLine AcceptanceTest::BenchSensor(uint16_t searchId) const
 {
-    for (const BenchRecordLine& line : ReadBenchRecord(run.File("bench.txt")))
+    for (const BenchRecordLine& line : ReadBenchRecord(simFiles.File("bench.txt")))
         if (line.searchId == searchId)
             return line;
     return BenchRecordLine();
 }
 
-std::vector<std::string> AcceptanceTest::SimCommands() const { return ReadLines(run.File("sim.record")); }
+std::vector<std::string> AcceptanceTest::SimCommands() const { return ReadLines(simFiles.File("sim.record")); }
 
 std::vector<std::string> AcceptanceTest::DailyFiles() const
 {

@@ -152,6 +152,10 @@ protected:
     static int RedPixels(const Image& image);
 
     TempFolder run;
+    // The simulated Brelk's own files (its command and bench records, what it
+    // prints): it writes them between one answer and the next, and a real
+    // Brelk's answer never waits on the PC's disk.
+    TempFolder simFiles{TempPlace::Memory};
     XSession x;
     TestProcess sim;
     TestProcess client;

@@ -169,7 +169,7 @@ TEST_F(BlankAndMissingTest, CreateRefusesABlankSensorsValueTypedInEitherBaseAndW
     ChooseRegion(kEurope);
     ChooseVehicle(L"Velsor", L"Fenn", L"2016");
     const BenchRecordLine before = BenchSensor(kBlank);
-    ASSERT_EQ(before.searchId, kBlank) << ReadFile(run.File("bench.txt"));
+    ASSERT_EQ(before.searchId, kBlank) << ReadFile(simFiles.File("bench.txt"));
     const size_t commands = SimCommands().size();
 
     struct Case {

@@ -56,7 +56,7 @@ protected:
     size_t SimSaid(const std::string& text) const
     {
         size_t found = 0;
-        for (const std::string& line : ReadLines(run.File("sim.out")))
+        for (const std::string& line : ReadLines(simFiles.File("sim.out")))
             found += line.find(text) != std::string::npos ? 1 : 0;
         return found;
     }

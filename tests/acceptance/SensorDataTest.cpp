@@ -92,7 +92,7 @@ TEST_F(MissingSensorDataTest, TheCreatePageNamesMissingSensorDataAndProgramWrite
     const std::string missing = "support line: " + RedStatus(L"SENSOR_DATA_MISSING");
     EXPECT_TRUE(WaitForTrace(missing)) << Trace();
     const BenchRecordLine before = BenchSensor(kBlank);
-    ASSERT_EQ(before.searchId, kBlank) << ReadFile(run.File("bench.txt"));
+    ASSERT_EQ(before.searchId, kBlank) << ReadFile(simFiles.File("bench.txt"));
     const size_t commands = SimCommands().size();
 
     // The Test page says it, and its Test does nothing.

@@ -100,7 +100,7 @@ protected:
     }
     uint16_t SensorInRange() const
     {
-        for (const BenchRecordLine& line : ReadBenchRecord(run.File("bench.txt")))
+        for (const BenchRecordLine& line : ReadBenchRecord(simFiles.File("bench.txt")))
             if (line.inRange)
                 return line.searchId;
         return 0;

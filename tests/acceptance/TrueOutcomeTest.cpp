@@ -108,8 +108,8 @@ TEST_F(TrueOutcomeTest, AStartUpgradeBrokenByAnUnplugIsResumedWhenTheBrelkComesB
         SaveGrab(*shot, "not-ready-while-upgrading");
     ASSERT_TRUE(WaitForFileText(data + "/Setup.ini", "BrelkVersion=V6.11", 90000)) << Trace();
     // The simulator runs the client's version now, and took the blocks again.
-    ASSERT_TRUE(WaitForFileText(run.File("sim.out"), "restarts with firmware V6.11", 10000))
-        << ReadFile(run.File("sim.out"));
+    ASSERT_TRUE(WaitForFileText(simFiles.File("sim.out"), "restarts with firmware V6.11", 10000))
+        << ReadFile(simFiles.File("sim.out"));
     const std::vector<std::string> commands = SimCommands();
     EXPECT_GT(std::count(commands.begin(), commands.end(), "C1"), entries);
     EXPECT_TRUE(InOrder(commands, {"C9", "C0", "C2", "C1", "C3", "C4", "C8"}));

@@ -5,10 +5,24 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
-TempFolder::TempFolder()
+namespace {
+
+constexpr const char* kMemoryFolder = "/dev/shm";
+
+std::filesystem::path ParentOf(TempPlace place)
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "brelk-test-XXXXXX").string();
+    if (place == TempPlace::Memory && ::access(kMemoryFolder, W_OK | X_OK) == 0)
+        return kMemoryFolder;
+    return std::filesystem::temp_directory_path();
+}
+
+} // namespace
+
+TempFolder::TempFolder(TempPlace place)
+{
+    std::string tmpl = (ParentOf(place) / "brelk-test-XXXXXX").string();
     if (!::mkdtemp(tmpl.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = tmpl;

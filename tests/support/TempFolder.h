@@ -1,12 +1,16 @@
 #pragma once
-// A fresh folder under /tmp for one test, removed with everything in it at the
-// end; and an environment variable set for a scope.
+// A fresh folder under /tmp (or in memory) for one test, removed with
+// everything in it at the end; and an environment variable set for a scope.
 #include <optional>
 #include <string>
 
+// Memory: on /dev/shm where there is one, for files a process writes while
+// it keeps time, since a write there never waits on the disk's journal.
+enum class TempPlace { Disk, Memory };
+
 class TempFolder {
 public:
-    TempFolder();
+    explicit TempFolder(TempPlace place = TempPlace::Disk);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
